@@ -1,0 +1,75 @@
+#include "console/terminal.h"
+
+#include <cstring>
+
+namespace {
+
+// PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to ANSI order
+// (black, red, green, yellow, blue, magenta, cyan, white). Foregrounds: PC 0-7 are SGR 30-37,
+// PC 8-15 the bright SGR 90-97; backgrounds 40-47. The start colours are SGR 39 and 49, and the
+// bright form of the start foreground is 1;39, so a light theme stays readable.
+constexpr char AnsiOrder[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+
+bool IsBrightStart(TextAttribute start, unsigned foreground) {
+    const unsigned startForeground = start & 0x0Fu;
+    return startForeground < 8 && foreground == (startForeground | 8u);
+}
+
+void Append(char* out, std::size_t& length, const char* piece) {
+    if (length > 2) {
+        out[length++] = ';';
+    }
+    const std::size_t size = std::strlen(piece);
+    std::memcpy(out + length, piece, size);
+    length += size;
+}
+
+void AppendColor(char* out, std::size_t& length, char first, unsigned color) {
+    const char code[3] = {first, AnsiOrder[color & 7u], '\0'};
+    Append(out, length, code);
+}
+
+} // namespace
+
+std::size_t TerminalSequence(TextAttribute start, TextAttribute shown, TextAttribute wanted,
+                             char* out) {
+    if (shown == wanted) {
+        return 0;
+    }
+    std::size_t length = 0;
+    out[length++] = '\x1b';
+    out[length++] = '[';
+
+    const unsigned shownForeground = shown & 0x0Fu;
+    const unsigned wantedForeground = wanted & 0x0Fu;
+    if (shownForeground != wantedForeground) {
+        if (IsBrightStart(start, wantedForeground)) {
+            Append(out, length, "1;39");
+        } else {
+            if (IsBrightStart(start, shownForeground)) {
+                Append(out, length, "22");
+            }
+            if (wantedForeground == (start & 0x0Fu)) {
+                Append(out, length, "39");
+            } else {
+                AppendColor(out, length, wantedForeground < 8 ? '3' : '9', wantedForeground);
+            }
+        }
+    }
+
+    const unsigned shownBackground = (shown >> 4) & 7u;
+    const unsigned wantedBackground = (wanted >> 4) & 7u;
+    if (shownBackground != wantedBackground) {
+        if (wantedBackground == ((start >> 4) & 7u)) {
+            Append(out, length, "49");
+        } else {
+            AppendColor(out, length, '4', wantedBackground);
+        }
+    }
+
+    if ((shown & 0x80u) != (wanted & 0x80u)) {
+        Append(out, length, (wanted & 0x80u) != 0 ? "5" : "25");
+    }
+    out[length++] = 'm';
+    return length;
+}

@@ -1,0 +1,25 @@
+// Texts as the run holds them: 8-bit characters in place, with a fixed capacity.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+template <std::size_t Capacity>
+struct FixedText {
+    char chars[Capacity];
+    std::size_t length = 0;
+
+    std::string_view View() const { return {chars, length}; }
+};
+
+// Callers check that a text fits before they build it; what does not fit is dropped.
+template <std::size_t Capacity>
+void Append(FixedText<Capacity>& text, std::string_view piece) {
+    const std::size_t room = Capacity - text.length;
+    const std::size_t size = piece.size() < room ? piece.size() : room;
+    std::memcpy(text.chars + text.length, piece.data(), size);
+    text.length += size;
+}
+
+using Text = FixedText<255>;

@@ -1,0 +1,189 @@
+#include "console/console.h"
+
+#include "fake_host.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+TEST(ColorRule, ReplacesForegroundAndBlinkKeepsBackground) {
+    struct Case {
+        TextAttribute current;
+        std::uint8_t color;
+        TextAttribute expected;
+    };
+    const Case cases[] = {
+        {0x17, 15, 0x1F}, {0x1E, 140, 0x9C}, {0x9C, 10, 0x1A}, {0x07, 16, 0x80},
+        {0x07, 32, 0x80}, {0x47, 240, 0xC0}, {0x07, 11, 0x0B}, {0x70, 255, 0xFF},
+        {0xFF, 0, 0x70},  {0x8C, 12, 0x0C},  {0x00, 31, 0x8F}, {0x60, 127, 0xEF},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ApplyColorRule(c.current, c.color), c.expected)
+            << "current " << int(c.current) << " color " << int(c.color);
+    }
+}
+
+TEST(ConsoleStart, TakesTheCellUnderTheCursorWithBlinkCleared) {
+    struct Case {
+        std::uint8_t cell;
+        TextAttribute expected;
+    };
+    const Case cases[] = {{0x8F, 0x0F}, {0x07, 0x07}, {0xFF, 0x7F}, {0x1E, 0x1E}, {0x80, 0x00}};
+    for (const Case& c : cases) {
+        ResetFake();
+        Fake().console.cellAttribute = c.cell;
+        ConsoleStart();
+        EXPECT_EQ(CurrentAttribute, c.expected) << "cell " << int(c.cell);
+    }
+}
+
+TEST(ConsoleShowsColor, OnlyOnATerminalThatIsNotDumbWithoutNoColor) {
+    struct Case {
+        bool isTerminal;
+        const char* term;
+        const char* noColor;
+        bool expected;
+    };
+    const Case cases[] = {
+        {true, "xterm", nullptr, true},   {true, nullptr, nullptr, true},
+        {true, "dumb", nullptr, false},   {true, "dumber", nullptr, true},
+        {true, "xterm", "", true},        {true, "xterm", "1", false},
+        {false, "xterm", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ConsoleShowsColor(c.isTerminal, c.term, c.noColor), c.expected)
+            << c.isTerminal << " " << (c.term ? c.term : "(unset)") << " "
+            << (c.noColor ? c.noColor : "(unset)");
+    }
+}
+
+// The bytes that reach the terminal for a sequence of console operations, ended as a run ends.
+std::string Render(const HostConsole& console, const std::function<void()>& operations) {
+    ResetFake();
+    Fake().console = console;
+    ConsoleStart();
+    operations();
+    ConsoleEnd();
+    return Fake().screen;
+}
+
+const HostConsole Terminal{0x07, true, "xterm", nullptr};
+
+TEST(ConsoleRendering, SendsSequencesOnlyWhenTheShownAttributeChanges) {
+    struct Case {
+        const char* name;
+        std::function<void()> operations;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"banner line",
+         [] {
+             SetColor(11);
+             WriteText("DOVRIN");
+             SetColor(14);
+             WriteLine(" notice");
+         },
+         "\x1b[96mDOVRIN\x1b[93m notice\r\n\x1b[0m"},
+        {"a colour set and nothing written sends nothing",
+         [] {
+             SetColor(12);
+             SetColor(13);
+             WriteText("");
+             SetColor(10);
+             WriteText("ok");
+         },
+         "\x1b[92mok\x1b[0m"},
+        {"the start colours are the terminal's defaults",
+         [] {
+             SetColor(7);
+             WriteText("plain");
+         },
+         "plain"},
+        {"white is the bold default, and bold ends before another colour",
+         [] {
+             SetColor(15);
+             WriteLine("help");
+             SetColor(10);
+             WriteText("x");
+         },
+         "\x1b[1;39mhelp\r\n\x1b[22;92mx\x1b[0m"},
+        {"failure: blink, then the bell and an empty line in the saved colours",
+         [] {
+             const TextAttribute saved = CurrentAttribute;
+             SetColor(140);
+             WriteLine("Unable!");
+             CurrentAttribute = saved;
+             WriteLine("\a");
+         },
+         "\x1b[91;5mUnable!\r\n\a\x1b[39;25m\r\n"},
+        {"a background other than the start's",
+         [] {
+             CurrentAttribute = 0x17;
+             WriteText("x");
+             CurrentAttribute = 0x4E;
+             WriteText("y");
+         },
+         "\x1b[44mx\x1b[93;41my\x1b[0m"},
+        {"every PC foreground",
+         [] {
+             for (std::uint8_t color = 0; color < 16; ++color) {
+                 SetColor(color);
+                 WriteText("x");
+             }
+         },
+         "\x1b[30mx\x1b[34mx\x1b[32mx\x1b[36mx\x1b[31mx\x1b[35mx\x1b[33mx\x1b[39mx"
+         "\x1b[90mx\x1b[94mx\x1b[92mx\x1b[96mx\x1b[91mx\x1b[95mx\x1b[93mx\x1b[1;39mx\x1b[0m"},
+        {"control characters are shown as a substitute; high bytes go out as typed",
+         [] {
+             WriteText("a\x01"
+                       "b\x1b"
+                       "c\x7f"
+                       "d\xc3\xa9");
+         },
+         "a?b?c?d\xc3\xa9"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Render(Terminal, c.operations), c.expected) << c.name;
+    }
+}
+
+TEST(ConsoleRendering, PlainTextWhereColoursAreNotShown) {
+    const auto operations = [] {
+        SetColor(11);
+        WriteText("DOVRIN");
+        SetColor(140);
+        WriteLine(" x\x02");
+        CurrentAttribute = 0x17;
+        WriteLine("\a");
+    };
+    const HostConsole plain[] = {
+        {0x07, false, "xterm", nullptr},
+        {0x07, true, "dumb", nullptr},
+        {0x07, true, "xterm", "1"},
+    };
+    for (const HostConsole& console : plain) {
+        EXPECT_EQ(Render(console, operations), "DOVRIN x?\r\n\a\r\n");
+    }
+}
+
+TEST(ConsoleRendering, LongOutputArrivesWholeAndInOrder) {
+    const std::string line(70, 'x');
+    const std::string screen = Render(Terminal, [&] {
+        for (int i = 0; i < 40; ++i) {
+            SetColor(static_cast<std::uint8_t>(i % 2 == 0 ? 10 : 12));
+            WriteLine(line);
+        }
+    });
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        expected += i % 2 == 0 ? "\x1b[92m" : "\x1b[91m";
+        expected += line + "\r\n";
+    }
+    expected += "\x1b[0m";
+    EXPECT_EQ(screen, expected);
+}
+
+} // namespace

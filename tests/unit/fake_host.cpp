@@ -1,0 +1,86 @@
+#include "fake_host.h"
+
+FakeHost& Fake() {
+    static FakeHost host;
+    return host;
+}
+
+void ResetFake() {
+    Fake() = FakeHost{};
+}
+
+int RunToEnd(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const EndOfRun& end) {
+        return end.status;
+    }
+    return -1;
+}
+
+HostClockReading Reading(std::uint16_t year, std::uint16_t month, std::uint16_t day,
+                         std::uint16_t dayOfWeek, std::uint16_t hour, std::uint16_t minute,
+                         std::uint16_t second, std::uint16_t hundredths) {
+    return {year, month, day, dayOfWeek, hour, minute, second, hundredths};
+}
+
+void HostStart(int /*argc*/, char** /*argv*/) {}
+
+std::span<const char* const> HostCommandTail() {
+    return Fake().tail;
+}
+
+HostClockReading HostReadClock() {
+    FakeHost& host = Fake();
+    host.calls.emplace_back("clock");
+    const std::size_t index = host.clockReads++;
+    if (host.readings.empty()) {
+        return Reading(1992, 3, 3, 2, 9, 5, 7, 42);
+    }
+    return host.readings[index < host.readings.size() ? index : host.readings.size() - 1];
+}
+
+bool HostCreateFile(std::string_view path, HostFile* file) {
+    FakeHost& host = Fake();
+    host.calls.push_back("create " + std::string(path));
+    if (host.fault == FileFault::Create) {
+        return false;
+    }
+    host.file.clear();
+    host.fileOpen = true;
+    *file = 3;
+    return true;
+}
+
+bool HostWriteFile(HostFile /*file*/, const char* bytes, std::size_t size) {
+    FakeHost& host = Fake();
+    host.calls.push_back("write " + std::to_string(size));
+    if (host.fault == FileFault::Write) {
+        return false;
+    }
+    if (host.fault == FileFault::ShortWrite) {
+        host.file.append(bytes, size / 2);
+        return false;
+    }
+    host.file.append(bytes, size);
+    return true;
+}
+
+bool HostCloseFile(HostFile /*file*/) {
+    FakeHost& host = Fake();
+    host.calls.emplace_back("close");
+    host.fileOpen = false;
+    return host.fault != FileFault::Close;
+}
+
+HostConsole HostOpenConsole() {
+    return Fake().console;
+}
+
+void HostWriteConsole(const char* bytes, std::size_t size) {
+    Fake().screen.append(bytes, size);
+}
+
+void HostEndProcess(int status) {
+    throw EndOfRun{status};
+}
