@@ -32,6 +32,11 @@ std::vector<std::string> Environment(const RunOptions& options) {
         env.push_back("FAKETIME=" + options.fakeTime);
         env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
     }
+    for (const char* passed : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(passed)) {
+            env.push_back(std::string(passed) + "=" + value);
+        }
+    }
     for (const std::string& entry : options.env) {
         const std::string name = entry.substr(0, entry.find('=') + 1);
         std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
@@ -40,8 +45,30 @@ std::vector<std::string> Environment(const RunOptions& options) {
     return env;
 }
 
+// What the child needs, made before the fork: after it, only system calls.
+struct Launch {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+};
+
+void Prepare(const RunOptions& options, Launch& launch) {
+    launch.args = {options.program};
+    launch.args.insert(launch.args.end(), options.args.begin(), options.args.end());
+    launch.env = Environment(options);
+    for (std::string& arg : launch.args) {
+        launch.argv.push_back(arg.data());
+    }
+    launch.argv.push_back(nullptr);
+    for (std::string& entry : launch.env) {
+        launch.envp.push_back(entry.data());
+    }
+    launch.envp.push_back(nullptr);
+}
+
 // In the child, after the fork: never returns.
-[[noreturn]] void Exec(const RunOptions& options, const std::string& outPath,
+[[noreturn]] void Exec(const RunOptions& options, const Launch& launch, const std::string& outPath,
                        const std::string& errPath) {
     if (chdir(options.directory.c_str()) != 0) {
         _exit(120);
@@ -69,20 +96,7 @@ std::vector<std::string> Environment(const RunOptions& options) {
             _exit(124);
         }
     }
-    std::vector<std::string> args = {options.program};
-    args.insert(args.end(), options.args.begin(), options.args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> env = Environment(options);
-    std::vector<char*> envp;
-    for (std::string& entry : env) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    execve(options.program.c_str(), argv.data(), envp.data());
+    execve(launch.argv[0], launch.argv.data(), launch.envp.data());
     _exit(125);
 }
 
@@ -167,6 +181,8 @@ RunResult RunDovrin(const RunOptions& options) {
     RunResult result;
     const std::string outPath = TempFile();
     const std::string errPath = options.terminal ? std::string() : TempFile();
+    Launch launch;
+    Prepare(options, launch);
     int status = 0;
     if (options.terminal) {
         termios raw{};
@@ -177,7 +193,7 @@ RunResult RunDovrin(const RunOptions& options) {
         int master = -1;
         const pid_t pid = forkpty(&master, nullptr, &raw, &size);
         if (pid == 0) {
-            Exec(options, outPath, errPath);
+            Exec(options, launch, outPath, errPath);
         }
         EXPECT_GT(pid, 0) << "forkpty: " << std::strerror(errno);
         char buffer[4096];
@@ -197,7 +213,7 @@ RunResult RunDovrin(const RunOptions& options) {
         const pid_t pid = fork();
         if (pid == 0) {
             setsid();
-            Exec(options, outPath, errPath);
+            Exec(options, launch, outPath, errPath);
         }
         waitpid(pid, &status, 0);
         result.standardError = ReadFile(errPath);
