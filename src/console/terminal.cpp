@@ -1,6 +1,6 @@
 #include "console/terminal.h"
 
-#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -15,18 +15,19 @@ bool IsBrightStart(TextAttribute start, unsigned foreground) {
     return startForeground < 8 && foreground == (startForeground | 8u);
 }
 
-void Append(char* out, std::size_t& length, const char* piece) {
+// One parameter of the sequence, after the ESC [ that opens it.
+void Append(char* out, std::size_t& length, std::string_view piece) {
     if (length > 2) {
         out[length++] = ';';
     }
-    const std::size_t size = std::strlen(piece);
-    std::memcpy(out + length, piece, size);
-    length += size;
+    for (const char character : piece) {
+        out[length++] = character;
+    }
 }
 
 void AppendColor(char* out, std::size_t& length, char first, unsigned color) {
-    const char code[3] = {first, AnsiOrder[color & 7u], '\0'};
-    Append(out, length, code);
+    const char code[2] = {first, AnsiOrder[color & 7u]};
+    Append(out, length, {code, 2});
 }
 
 } // namespace

@@ -16,6 +16,9 @@ struct FixedText {
 // Callers check that a text fits before they build it; what does not fit is dropped.
 template <std::size_t Capacity>
 void Append(FixedText<Capacity>& text, std::string_view piece) {
+    if (piece.empty()) {
+        return; // an empty view may have no data at all, and memcpy must not see it
+    }
     const std::size_t room = Capacity - text.length;
     const std::size_t size = piece.size() < room ? piece.size() : room;
     std::memcpy(text.chars + text.length, piece.data(), size);

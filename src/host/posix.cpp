@@ -1,10 +1,10 @@
 // The POSIX host: local time from one clock reading, the record file committed with fsync, and
 // the controlling terminal (standard error without one) for the console.
 #include "host/host.h"
+#include "host/posix_clock.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,18 +32,7 @@ std::span<const char* const> HostCommandTail() {
 HostClockReading HostReadClock() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return {
-        static_cast<std::uint16_t>(local.tm_year + 1900),
-        static_cast<std::uint16_t>(local.tm_mon + 1),
-        static_cast<std::uint16_t>(local.tm_mday),
-        static_cast<std::uint16_t>(local.tm_wday),
-        static_cast<std::uint16_t>(local.tm_hour),
-        static_cast<std::uint16_t>(local.tm_min),
-        static_cast<std::uint16_t>(local.tm_sec),
-        static_cast<std::uint16_t>(now.tv_nsec / 10000000),
-    };
+    return LocalReading(now);
 }
 
 bool HostCreateFile(std::string_view path, HostFile* file) {
