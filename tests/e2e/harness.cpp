@@ -100,6 +100,15 @@ void Prepare(const RunOptions& options, Launch& launch) {
     _exit(125);
 }
 
+// libfaketime leaves its shared memory behind when the process ends without running destructors,
+// as _exit does.
+void RemoveFakeTimeLeftovers(const RunOptions& options, pid_t pid) {
+    if (!options.fakeTime.empty()) {
+        unlink(("/dev/shm/faketime_shm_" + std::to_string(pid)).c_str());
+        unlink(("/dev/shm/sem.faketime_sem_" + std::to_string(pid)).c_str());
+    }
+}
+
 int Status(int waitStatus) {
     if (WIFEXITED(waitStatus)) {
         return WEXITSTATUS(waitStatus);
@@ -209,6 +218,7 @@ RunResult RunDovrin(const RunOptions& options) {
         }
         close(master);
         waitpid(pid, &status, 0);
+        RemoveFakeTimeLeftovers(options, pid);
     } else {
         const pid_t pid = fork();
         if (pid == 0) {
@@ -216,6 +226,7 @@ RunResult RunDovrin(const RunOptions& options) {
             Exec(options, launch, outPath, errPath);
         }
         waitpid(pid, &status, 0);
+        RemoveFakeTimeLeftovers(options, pid);
         result.standardError = ReadFile(errPath);
         unlink(errPath.c_str());
     }
