@@ -138,6 +138,8 @@ int Color(const VTermColor& color, bool isDefault) {
     return VTERM_COLOR_IS_INDEXED(&color) ? color.indexed.idx : -2;
 }
 
+} // namespace
+
 void ReadScreen(RunResult& result) {
     VTerm* vt = vterm_new(Rows, Columns);
     vterm_set_utf8(vt, 1);
@@ -175,8 +177,6 @@ void ReadScreen(RunResult& result) {
     }
     vterm_free(vt);
 }
-
-} // namespace
 
 std::string RunResult::Row(int row) const {
     std::string text;

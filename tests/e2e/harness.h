@@ -38,6 +38,9 @@ struct RunResult {
 
 RunResult RunDovrin(const RunOptions& options);
 
+// Fills result.screen and result.bells from result.raw.
+void ReadScreen(RunResult& result);
+
 // A fresh directory under /tmp, removed with everything in it at the end of the test.
 struct TempDir {
     std::string path;

@@ -1,0 +1,123 @@
+// Runs dovrin in the pseudo-terminal and writes the screen it leaves as an SVG, cell by cell with
+// its colours; blinking cells blink. Usage: screenshot OUT.svg [ARGUMENT ...]
+#include "harness.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int CellWidth = 9;
+constexpr int CellHeight = 18;
+
+// The xterm palette for indices 0-15, and the default colours of a dark terminal.
+const char* const Palette[16] = {"#000000", "#cd0000", "#00cd00", "#cdcd00", "#0000ee", "#cd00cd",
+                                 "#00cdcd", "#e5e5e5", "#7f7f7f", "#ff0000", "#00ff00", "#ffff00",
+                                 "#5c5cff", "#ff00ff", "#00ffff", "#ffffff"};
+const char* const DefaultForeground = "#d0d0d0";
+const char* const DefaultBackground = "#101010";
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+const char* Foreground(const Cell& cell) {
+    if (cell.foreground >= 0 && cell.foreground < 16) {
+        return Palette[cell.foreground];
+    }
+    return cell.bold ? "#ffffff" : DefaultForeground;
+}
+
+bool SameLook(const Cell& a, const Cell& b) {
+    return a.foreground == b.foreground && a.background == b.background && a.bold == b.bold &&
+           a.blink == b.blink;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: screenshot OUT.svg [ARGUMENT ...]\n");
+        return 2;
+    }
+    TempDir dir;
+    RunOptions options{.directory = dir.path};
+    std::string prompt = "$ dovrin";
+    for (int i = 2; i < argc; ++i) {
+        options.args.emplace_back(argv[i]);
+        prompt += std::string(" ") + argv[i];
+    }
+    RunResult run = RunDovrin(options);
+    run.raw = prompt + "\r\n" + run.raw + "$ ";
+    ReadScreen(run);
+
+    int rows = 0;
+    for (int row = 0; row < static_cast<int>(run.screen.size()); ++row) {
+        if (!run.Row(row).empty()) {
+            rows = row + 1;
+        }
+    }
+    const int width = 80 * CellWidth + 2 * CellWidth;
+    const int height = rows * CellHeight + CellHeight;
+    std::ofstream svg(argv[1]);
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
+        << "\" font-family=\"DejaVu Sans Mono, monospace\" font-size=\"15\">\n"
+        << "<rect width=\"100%\" height=\"100%\" fill=\"" << DefaultBackground << "\"/>\n";
+    for (int row = 0; row < rows; ++row) {
+        const std::vector<Cell>& cells = run.screen[row];
+        for (int column = 0; column < 80;) {
+            int end = column + 1;
+            while (end < 80 && SameLook(cells[end], cells[column])) {
+                ++end;
+            }
+            std::string text;
+            for (int i = column; i < end; ++i) {
+                text += cells[i].text.empty() ? " " : cells[i].text;
+            }
+            const Cell& look = cells[column];
+            const int x = CellWidth + column * CellWidth;
+            const int y = CellHeight / 2 + row * CellHeight;
+            if (look.background >= 0 && look.background < 16) {
+                svg << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\""
+                    << (end - column) * CellWidth << "\" height=\"" << CellHeight << "\" fill=\""
+                    << Palette[look.background] << "\"/>\n";
+            }
+            const std::size_t shown = text.find_last_not_of(' ') + 1; // 0 when all blank
+            const int shownCells =
+                static_cast<int>(shown) - static_cast<int>(text.size()) + (end - column);
+            text.resize(shown);
+            if (shown > 0) {
+                svg << "<text x=\"" << x << "\" y=\"" << y + CellHeight - 5
+                    << "\" xml:space=\"preserve\" textLength=\"" << shownCells * CellWidth
+                    << "\" fill=\"" << Foreground(look) << "\""
+                    << (look.bold ? " font-weight=\"bold\"" : "") << ">" << Escape(text);
+                if (look.blink) {
+                    svg << "<animate attributeName=\"opacity\" values=\"1;0\" dur=\"1s\" "
+                           "calcMode=\"discrete\" repeatCount=\"indefinite\"/>";
+                }
+                svg << "</text>\n";
+            }
+            column = end;
+        }
+    }
+    svg << "</svg>\n";
+    return svg.good() ? 0 : 1;
+}
