@@ -13,7 +13,10 @@ namespace {
 // What the run started in, which the terminal shows as its own colours, and what it shows now.
 TextAttribute StartAttribute = 0x07;
 TextAttribute ShownAttribute = 0x07;
-bool ShowsColor = false;
+
+// How colours reach the destination: not at all, as SGR sequences, or as console attributes.
+enum class ColorMode { Plain, Sequences, Attributes };
+ColorMode Mode = ColorMode::Plain;
 
 // The whole run's output fits; it goes out in one write at the end.
 char Output[1024];
@@ -37,15 +40,20 @@ void PutByte(char byte) {
     Output[OutputLength++] = byte;
 }
 
-// Before anything visible: bring the terminal to CurrentAttribute.
-void ShowCurrentAttribute() {
-    if (!ShowsColor) {
+// Brings the destination from what it shows to `wanted`.
+void ShowAttribute(TextAttribute wanted) {
+    if (Mode == ColorMode::Plain || wanted == ShownAttribute) {
         return;
     }
-    Reserve(MaxSequenceLength);
-    OutputLength +=
-        TerminalSequence(StartAttribute, ShownAttribute, CurrentAttribute, Output + OutputLength);
-    ShownAttribute = CurrentAttribute;
+    if (Mode == ColorMode::Sequences) {
+        Reserve(MaxSequenceLength);
+        OutputLength +=
+            TerminalSequence(StartAttribute, ShownAttribute, wanted, Output + OutputLength);
+    } else {
+        FlushOutput(); // what is held was written in the attribute shown so far
+        HostSetConsoleAttribute(wanted);
+    }
+    ShownAttribute = wanted;
 }
 
 void PutCharacter(char character) {
@@ -54,7 +62,7 @@ void PutCharacter(char character) {
         PutByte(character); // the bell shows nothing
         return;
     }
-    ShowCurrentAttribute();
+    ShowAttribute(CurrentAttribute); // before anything visible
     if ((code < 32 && code != '\r' && code != '\n') || code == 127) {
         PutByte('?'); // a PC screen shows every byte as a glyph; never send a raw control
     } else {
@@ -80,7 +88,11 @@ void ConsoleStart() {
     CurrentAttribute = static_cast<TextAttribute>(console.cellAttribute & 0x7Fu);
     StartAttribute = CurrentAttribute;
     ShownAttribute = CurrentAttribute;
-    ShowsColor = ConsoleShowsColor(console.isTerminal, console.term, console.noColor);
+    if (!ConsoleShowsColor(console.isTerminal, console.term, console.noColor)) {
+        Mode = ColorMode::Plain;
+    } else {
+        Mode = console.takesAttributes ? ColorMode::Attributes : ColorMode::Sequences;
+    }
     OutputLength = 0;
 }
 
@@ -100,12 +112,13 @@ void WriteLine(std::string_view text) {
 }
 
 void ConsoleEnd() {
-    if (ShownAttribute != StartAttribute) {
+    if (Mode == ColorMode::Sequences && ShownAttribute != StartAttribute) {
         static constexpr char Reset[] = "\x1b[0m";
         Reserve(sizeof Reset - 1);
         std::memcpy(Output + OutputLength, Reset, sizeof Reset - 1);
         OutputLength += sizeof Reset - 1;
         ShownAttribute = StartAttribute;
     }
+    ShowAttribute(StartAttribute); // a console gets the attribute it had at the start
     FlushOutput();
 }

@@ -23,11 +23,12 @@ struct HostClockReading {
 struct HostConsole {
     std::uint8_t cellAttribute; // the attribute under the cursor, or the PC default where unknown
     bool isTerminal;            // the destination is a terminal
+    bool takesAttributes;       // it is a console that is given attributes, not sequences
     const char* term;           // TERM, or nullptr
     const char* noColor;        // NO_COLOR, or nullptr
 };
 
-using HostFile = int;
+using HostFile = std::intptr_t; // a descriptor or a handle
 
 // Keeps the process's arguments for HostCommandTail; called first, by the entry point.
 void HostStart(int argc, char** argv);
@@ -52,5 +53,8 @@ HostConsole HostOpenConsole();
 
 // Sends bytes to the console's destination. Console output has no failure path.
 void HostWriteConsole(const char* bytes, std::size_t size);
+
+// The attribute of what is written from now on, on a console that takes attributes.
+void HostSetConsoleAttribute(std::uint8_t attribute);
 
 [[noreturn]] void HostEndProcess(int status);

@@ -56,22 +56,23 @@ bool HostCreateFile(std::string_view path, HostFile* file) {
 bool HostWriteFile(HostFile file, const char* bytes, std::size_t size) {
     ssize_t written = -1;
     do {
-        written = write(file, bytes, size);
+        written = write(static_cast<int>(file), bytes, size);
     } while (written < 0 && errno == EINTR);
     return written >= 0 && static_cast<std::size_t>(written) == size;
 }
 
 bool HostCloseFile(HostFile file) {
     // A special file such as /dev/null cannot be synced; that is no failure.
-    const bool synced = fsync(file) == 0 || errno == EINVAL;
-    const bool closed = close(file) == 0;
+    const int fd = static_cast<int>(file);
+    const bool synced = fsync(fd) == 0 || errno == EINVAL;
+    const bool closed = close(fd) == 0;
     return synced && closed;
 }
 
 HostConsole HostOpenConsole() {
     const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     ConsoleFd = tty >= 0 ? tty : STDERR_FILENO;
-    return {0x07, isatty(ConsoleFd) == 1, std::getenv("TERM"), std::getenv("NO_COLOR")};
+    return {0x07, isatty(ConsoleFd) == 1, false, std::getenv("TERM"), std::getenv("NO_COLOR")};
 }
 
 void HostWriteConsole(const char* bytes, std::size_t size) {
@@ -87,6 +88,8 @@ void HostWriteConsole(const char* bytes, std::size_t size) {
         size -= static_cast<std::size_t>(written);
     }
 }
+
+void HostSetConsoleAttribute(std::uint8_t /*attribute*/) {} // a terminal takes sequences
 
 void HostEndProcess(int status) {
     _exit(status);

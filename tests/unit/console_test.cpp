@@ -70,7 +70,7 @@ std::string Render(const HostConsole& console, const std::function<void()>& oper
     return Fake().screen;
 }
 
-const HostConsole Terminal{0x07, true, "xterm", nullptr};
+const HostConsole Terminal{0x07, true, false, "xterm", nullptr};
 
 TEST(ConsoleRendering, SendsSequencesOnlyWhenTheShownAttributeChanges) {
     struct Case {
@@ -160,12 +160,57 @@ TEST(ConsoleRendering, PlainTextWhereColoursAreNotShown) {
         WriteLine("\a");
     };
     const HostConsole plain[] = {
-        {0x07, false, "xterm", nullptr},
-        {0x07, true, "dumb", nullptr},
-        {0x07, true, "xterm", "1"},
+        {0x07, false, false, "xterm", nullptr},
+        {0x07, true, false, "dumb", nullptr},
+        {0x07, true, false, "xterm", "1"},
+        {0x07, true, true, nullptr, "1"},
     };
     for (const HostConsole& console : plain) {
         EXPECT_EQ(Render(console, operations), "DOVRIN x?\r\n\a\r\n");
+    }
+}
+
+// A console that takes attributes (the Windows console) gets each change as one call, before
+// the text it applies to, and the attribute it started in at the end. {XX} marks a call.
+TEST(ConsoleRendering, AttributesForAConsoleThatTakesThem) {
+    const HostConsole console{0x9E, true, true, nullptr, nullptr};
+    struct Case {
+        const char* name;
+        std::function<void()> operations;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"success",
+         [] {
+             const TextAttribute saved = CurrentAttribute;
+             SetColor(11);
+             WriteText("DOVRIN");
+             SetColor(14);
+             WriteLine(" notice");
+             SetColor(10);
+             WriteLine("ok");
+             CurrentAttribute = saved;
+         },
+         "{1B}DOVRIN{1E} notice\r\n{1A}ok\r\n{1E}"},
+        {"failure",
+         [] {
+             const TextAttribute saved = CurrentAttribute;
+             SetColor(140);
+             WriteLine("Unable!");
+             CurrentAttribute = saved;
+             WriteLine("\a");
+         },
+         "{9C}Unable!\r\n\a{1E}\r\n"},
+        {"help",
+         [] {
+             SetColor(15);
+             WriteLine("help");
+         },
+         "{1F}help\r\n{1E}"},
+        {"nothing changes, nothing is called", [] { WriteText("x"); }, "x"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Render(console, c.operations), c.expected) << c.name;
     }
 }
 

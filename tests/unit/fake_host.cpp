@@ -1,5 +1,7 @@
 #include "fake_host.h"
 
+#include <cstdio>
+
 FakeHost& Fake() {
     static FakeHost host;
     return host;
@@ -79,6 +81,12 @@ HostConsole HostOpenConsole() {
 
 void HostWriteConsole(const char* bytes, std::size_t size) {
     Fake().screen.append(bytes, size);
+}
+
+void HostSetConsoleAttribute(std::uint8_t attribute) {
+    char marker[8];
+    std::snprintf(marker, sizeof marker, "{%02X}", attribute);
+    Fake().screen += marker;
 }
 
 void HostEndProcess(int status) {

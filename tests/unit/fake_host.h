@@ -22,8 +22,8 @@ struct FakeHost {
     std::vector<std::string> calls; // "create PATH", "clock", "write N", "close"
     std::string file;               // what reached the file
     bool fileOpen = false;
-    HostConsole console{0x07, true, "xterm", nullptr};
-    std::string screen; // the console's bytes
+    HostConsole console{0x07, true, false, "xterm", nullptr};
+    std::string screen; // the console's bytes, and {XX} for each attribute set
     std::vector<const char*> tail;
 };
 
