@@ -1,0 +1,43 @@
+#include "host/windows_console.h"
+
+#include <windows.h>
+
+WinHandle WinOpenConsole() {
+    const HANDLE console =
+        CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return console == INVALID_HANDLE_VALUE ? nullptr : console;
+}
+
+WinHandle WinStandardError() {
+    return GetStdHandle(STD_ERROR_HANDLE);
+}
+
+bool WinCursorAttribute(WinHandle console, std::uint16_t* attribute) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    WORD cell = 0;
+    DWORD read = 0;
+    if (GetConsoleScreenBufferInfo(console, &info) == 0 ||
+        ReadConsoleOutputAttribute(console, &cell, 1, info.dwCursorPosition, &read) == 0 ||
+        read != 1) {
+        return false;
+    }
+    *attribute = cell;
+    return true;
+}
+
+void WinSetAttribute(WinHandle console, std::uint16_t attribute) {
+    SetConsoleTextAttribute(console, attribute);
+}
+
+void WinWrite(WinHandle handle, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        DWORD written = 0;
+        const DWORD chunk = size > 0x10000 ? 0x10000 : static_cast<DWORD>(size);
+        if (WriteFile(handle, bytes, chunk, &written, nullptr) == 0 || written == 0) {
+            return; // nowhere to show it; the console has no failure path
+        }
+        bytes += written;
+        size -= written;
+    }
+}

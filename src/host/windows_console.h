@@ -1,0 +1,19 @@
+// Thin wrappers over the Win32 console, so that a test can stand in for the console.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+using WinHandle = void*;
+
+// The console screen buffer (CONOUT$), or nullptr without a console.
+WinHandle WinOpenConsole();
+
+WinHandle WinStandardError();
+
+// The attribute of the cell under the cursor; false when it cannot be read.
+bool WinCursorAttribute(WinHandle console, std::uint16_t* attribute);
+
+void WinSetAttribute(WinHandle console, std::uint16_t attribute);
+
+void WinWrite(WinHandle handle, const char* bytes, std::size_t size);

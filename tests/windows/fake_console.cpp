@@ -1,0 +1,43 @@
+#include "fake_console.h"
+
+#include "host/windows_console.h"
+
+#include <cstdio>
+
+namespace {
+
+int ConsoleHandle = 0;
+int ErrorHandle = 0;
+
+} // namespace
+
+FakeConsole& Console() {
+    static FakeConsole console;
+    return console;
+}
+
+WinHandle WinOpenConsole() {
+    return Console().present ? &ConsoleHandle : nullptr;
+}
+
+WinHandle WinStandardError() {
+    return &ErrorHandle;
+}
+
+bool WinCursorAttribute(WinHandle console, std::uint16_t* attribute) {
+    if (console != &ConsoleHandle || !Console().readable) {
+        return false;
+    }
+    *attribute = Console().cellAttribute;
+    return true;
+}
+
+void WinSetAttribute(WinHandle console, std::uint16_t attribute) {
+    char marker[16];
+    std::snprintf(marker, sizeof marker, "{%02X}", attribute);
+    (console == &ConsoleHandle ? Console().console : Console().standardError) += marker;
+}
+
+void WinWrite(WinHandle handle, const char* bytes, std::size_t size) {
+    (handle == &ConsoleHandle ? Console().console : Console().standardError).append(bytes, size);
+}

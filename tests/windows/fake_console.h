@@ -1,0 +1,16 @@
+// A Windows console a test stands in for: the attribute under the cursor it is told, and a
+// record of what the host did with it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct FakeConsole {
+    bool present = true;                // CONOUT$ opens
+    bool readable = true;               // the cell under the cursor can be read
+    std::uint16_t cellAttribute = 0x07; // under the cursor
+    std::string console;                // text, and {XX} for each attribute set
+    std::string standardError;
+};
+
+FakeConsole& Console();
