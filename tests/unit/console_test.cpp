@@ -70,6 +70,15 @@ std::string Render(const HostConsole& console, const std::function<void()>& oper
     return Fake().screen;
 }
 
+// The failure ending's console operations.
+void FailureLines() {
+    const TextAttribute saved = CurrentAttribute;
+    SetColor(140);
+    WriteLine("Unable!");
+    CurrentAttribute = saved;
+    WriteLine("\a");
+}
+
 const HostConsole Terminal{0x07, true, false, "xterm", nullptr};
 
 TEST(ConsoleRendering, SendsSequencesOnlyWhenTheShownAttributeChanges) {
@@ -110,14 +119,7 @@ TEST(ConsoleRendering, SendsSequencesOnlyWhenTheShownAttributeChanges) {
              WriteText("x");
          },
          "\x1b[1;39mhelp\r\n\x1b[22;92mx\x1b[0m"},
-        {"failure: blink, then the bell and an empty line in the saved colours",
-         [] {
-             const TextAttribute saved = CurrentAttribute;
-             SetColor(140);
-             WriteLine("Unable!");
-             CurrentAttribute = saved;
-             WriteLine("\a");
-         },
+        {"failure: blink, then the bell and an empty line in the saved colours", FailureLines,
          "\x1b[91;5mUnable!\r\n\a\x1b[39;25m\r\n"},
         {"a background other than the start's",
          [] {
@@ -192,15 +194,7 @@ TEST(ConsoleRendering, AttributesForAConsoleThatTakesThem) {
              CurrentAttribute = saved;
          },
          "{1B}DOVRIN{1E} notice\r\n{1A}ok\r\n{1E}"},
-        {"failure",
-         [] {
-             const TextAttribute saved = CurrentAttribute;
-             SetColor(140);
-             WriteLine("Unable!");
-             CurrentAttribute = saved;
-             WriteLine("\a");
-         },
-         "{9C}Unable!\r\n\a{1E}\r\n"},
+        {"failure", FailureLines, "{9C}Unable!\r\n\a{1E}\r\n"},
         {"help",
          [] {
              SetColor(15);
