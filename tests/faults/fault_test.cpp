@@ -19,8 +19,6 @@
 
 namespace {
 
-std::string NamespaceError = "not entered";
-
 void WriteProc(const char* path, const std::string& text, std::string& error) {
     const int fd = open(path, O_WRONLY);
     if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
@@ -32,6 +30,10 @@ void WriteProc(const char* path, const std::string& text, std::string& error) {
 }
 
 // As root a mount namespace of our own; otherwise a user namespace around it, as `unshare -rm`.
+// Entered by the first mount of a test (each test runs in a process of its own), so that the
+// tests that need no mount keep the user they were started as.
+bool InUserNamespace = false; // where geteuid() says 0 and permissions are not checked
+
 std::string EnterMountNamespace() {
     std::string error;
     if (geteuid() == 0) {
@@ -44,6 +46,7 @@ std::string EnterMountNamespace() {
         if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
             return std::string("unshare(CLONE_NEWUSER | CLONE_NEWNS): ") + std::strerror(errno);
         }
+        InUserNamespace = true;
         WriteProc("/proc/self/setgroups", "deny", error);
         WriteProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1", error);
         WriteProc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1", error);
@@ -54,18 +57,26 @@ std::string EnterMountNamespace() {
     return error;
 }
 
+const std::string& MountNamespaceError() {
+    static const std::string error = EnterMountNamespace();
+    return error;
+}
+
 // A mount that lasts for the test.
 struct Mount {
     std::string target;
-    std::string error;
+    std::string error = MountNamespaceError();
 
     Mount(const std::string& where, const char* type, const char* options) : target(where) {
-        if (mount(type, where.c_str(), type, 0, options) != 0) {
+        if (error.empty() && mount(type, where.c_str(), type, 0, options) != 0) {
             error = "mount " + std::string(type) + " " + options + ": " + std::strerror(errno);
         }
     }
     // A read-only view of `where` in place of itself.
     explicit Mount(const std::string& where) : target(where) {
+        if (!error.empty()) {
+            return;
+        }
         if (mount(where.c_str(), where.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
             mount(nullptr, where.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
                 0) {
@@ -77,9 +88,7 @@ struct Mount {
     Mount& operator=(const Mount&) = delete;
 };
 
-#define MAKE_FAULT(mount)                                                                          \
-    ASSERT_EQ(NamespaceError, "") << "cannot make this fault without a mount namespace";           \
-    ASSERT_EQ((mount).error, "") << "cannot make this fault"
+#define MAKE_FAULT(mount) ASSERT_EQ((mount).error, "") << "cannot make this fault"
 
 const std::string Prefix = "Last successful transfer with hub : ";
 
@@ -166,9 +175,15 @@ TEST(Faults, AReadOnlyFileKeepsItsContent) {
     EXPECT_EQ(ReadFile(file), Old);
 }
 
-// Root passes every permission check, so the permission faults run the program as nobody, from
-// a copy that nobody can reach.
+// Root passes every permission check, so as root the permission faults run the program as
+// nobody, from a copy that nobody can reach; anyone else is unprivileged already.
 constexpr int Nobody = 65534;
+const int Unprivileged = geteuid() == 0 ? Nobody : -1;
+
+#define REQUIRE_PERMISSIONS()                                                                      \
+    ASSERT_FALSE(InUserNamespace) << "cannot make this fault in the user namespace an earlier "    \
+                                     "test entered: run each test in a process of its own, as "    \
+                                     "ctest does"
 
 std::string CopyForNobody(const std::string& dir) {
     const std::string copy = Mkdir(dir + "/bin") + "/dovrin";
@@ -177,11 +192,8 @@ std::string CopyForNobody(const std::string& dir) {
     return copy;
 }
 
-#define REQUIRE_ROOT()                                                                             \
-    ASSERT_EQ(geteuid(), 0u) << "cannot make this fault: running as another user needs root"
-
 TEST(Faults, AFileNobodyMayWriteKeepsItsContent) {
-    REQUIRE_ROOT();
+    REQUIRE_PERMISSIONS();
     TempDir dir;
     chmod(dir.path.c_str(), 0755);
     const std::string work = Mkdir(dir.path + "/work", 0777);
@@ -189,7 +201,7 @@ TEST(Faults, AFileNobodyMayWriteKeepsItsContent) {
     WriteFile(file, Old);
     chmod(file.c_str(), 0444);
     const RunResult run =
-        RunDovrin({.directory = work, .uid = Nobody, .program = CopyForNobody(dir.path)});
+        RunDovrin({.directory = work, .uid = Unprivileged, .program = CopyForNobody(dir.path)});
     ExpectFailure(run, "LASTTIME.TXT");
     EXPECT_EQ(ReadFile(file), Old);
 }
@@ -204,13 +216,13 @@ TEST(Faults, AReadOnlyDirectoryGetsNothing) {
 }
 
 TEST(Faults, ADirectoryNobodyMayWriteGetsNothing) {
-    REQUIRE_ROOT();
+    REQUIRE_PERMISSIONS();
     TempDir dir;
     chmod(dir.path.c_str(), 0755);
     const std::string locked = Mkdir(dir.path + "/locked", 0555);
     const RunResult run = RunDovrin({.args = {"locked"},
                                      .directory = dir.path,
-                                     .uid = Nobody,
+                                     .uid = Unprivileged,
                                      .program = CopyForNobody(dir.path)});
     ExpectFailure(run, "locked\\LASTTIME.TXT");
     EXPECT_FALSE(Exists(locked + "/LASTTIME.TXT"));
@@ -288,9 +300,3 @@ TEST(Durability, TheRecordIsSyncedBeforeItIsClosed) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    NamespaceError = EnterMountNamespace();
-    return RUN_ALL_TESTS();
-}
