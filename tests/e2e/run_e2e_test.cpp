@@ -86,7 +86,9 @@ TEST(Run, CreatesAnOrdinaryFileUnderTheUmask) {
     ASSERT_EQ(stat((dir.path + "/LASTTIME.TXT").c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_size, 64);
-    EXPECT_EQ(info.st_mode & 0777, 0666u & ~0022u);
+    const mode_t mask = umask(0); // the run inherits ours
+    umask(mask);
+    EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask);
 }
 
 TEST(Run, AFailedWriteBlinksRingsAndEndsWithStatus1) {
