@@ -113,12 +113,14 @@ void WriteLine(std::string_view text) {
 
 void ConsoleEnd() {
     if (Mode == ColorMode::Sequences && ShownAttribute != StartAttribute) {
+        // A terminal gets its own colours back whole, bold and blink included.
         static constexpr char Reset[] = "\x1b[0m";
         Reserve(sizeof Reset - 1);
         std::memcpy(Output + OutputLength, Reset, sizeof Reset - 1);
         OutputLength += sizeof Reset - 1;
-        ShownAttribute = StartAttribute;
+    } else {
+        ShowAttribute(StartAttribute); // a console gets the attribute it had at the start
     }
-    ShowAttribute(StartAttribute); // a console gets the attribute it had at the start
+    ShownAttribute = StartAttribute;
     FlushOutput();
 }
