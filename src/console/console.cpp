@@ -1,9 +1,8 @@
 #include "console/console.h"
 
-#include "console/terminal.h"
+#include "console/sgr.h"
 #include "host/host.h"
 
-#include <cstddef>
 #include <cstring>
 
 TextAttribute CurrentAttribute = 0x07;
@@ -18,26 +17,24 @@ TextAttribute ShownAttribute = 0x07;
 enum class ColorMode { Plain, Sequences, Attributes };
 ColorMode Mode = ColorMode::Plain;
 
-// The whole run's output fits; it goes out in one write at the end.
+// A terminal gets CR LF and the bell, as the PC screen did; a log gets LF and no bell.
+bool ToTerminal = true;
+bool ReadsUtf8 = false;
+
+// The whole run's output fits; it goes out after the banner and at the end.
 char Output[1024];
 std::size_t OutputLength = 0;
 
-void FlushOutput() {
-    if (OutputLength > 0) {
-        HostWriteConsole(Output, OutputLength);
-        OutputLength = 0;
-    }
-}
-
 void Reserve(std::size_t size) {
     if (OutputLength + size > sizeof Output) {
-        FlushOutput();
+        FlushConsole();
     }
 }
 
-void PutByte(char byte) {
-    Reserve(1);
-    Output[OutputLength++] = byte;
+void PutBytes(std::string_view bytes) {
+    Reserve(bytes.size());
+    std::memcpy(Output + OutputLength, bytes.data(), bytes.size());
+    OutputLength += bytes.size();
 }
 
 // Brings the destination from what it shows to `wanted`.
@@ -47,40 +44,67 @@ void ShowAttribute(TextAttribute wanted) {
     }
     if (Mode == ColorMode::Sequences) {
         Reserve(MaxSequenceLength);
-        OutputLength +=
-            TerminalSequence(StartAttribute, ShownAttribute, wanted, Output + OutputLength);
+        const std::span<char, MaxSequenceLength> room(Output + OutputLength, MaxSequenceLength);
+        OutputLength += SgrSequence(StartAttribute, ShownAttribute, wanted, room);
     } else {
-        FlushOutput(); // what is held was written in the attribute shown so far
+        FlushConsole(); // what is held was written in the attribute shown so far
         HostSetConsoleAttribute(wanted);
     }
     ShownAttribute = wanted;
 }
 
-void PutCharacter(char character) {
-    const auto code = static_cast<unsigned char>(character);
-    if (code == 7) {
-        PutByte(character); // the bell shows nothing
-        return;
-    }
-    ShowAttribute(CurrentAttribute); // before anything visible
-    if ((code < 32 && code != '\r' && code != '\n') || code == 127) {
-        PutByte('?'); // a PC screen shows every byte as a glyph; never send a raw control
-    } else {
-        PutByte(character);
-    }
+bool IsContinuation(unsigned char byte) {
+    return (byte & 0xC0u) == 0x80u;
 }
 
 } // namespace
-
-TextAttribute ApplyColorRule(TextAttribute current, std::uint8_t color) {
-    const unsigned value = (color & 0xF0u) != 0 ? ((color & 0x0Fu) | 0x80u) : color;
-    return static_cast<TextAttribute>((current & 0x70u) | value);
-}
 
 bool ConsoleShowsColor(bool isTerminal, const char* term, const char* noColor) {
     const bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
     const bool noColorSet = noColor != nullptr && noColor[0] != '\0';
     return isTerminal && !dumb && !noColorSet;
+}
+
+std::size_t ShownLength(std::string_view text, bool utf8) {
+    const auto first = static_cast<unsigned char>(text[0]);
+    if (first < 0x80u) {
+        return first >= 32 && first != 127 ? 1 : 0;
+    }
+    if (!utf8) {
+        return 1;
+    }
+    // The shortest form only, no surrogates, nothing past U+10FFFF, and no C1 control
+    // (U+0080-U+009F, C2 80-C2 9F), which a terminal would obey as one.
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (first >= 0xC2 && first <= 0xDF) {
+        length = 2;
+        low = first == 0xC2 ? 0xA0 : 0x80;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+        length = 3;
+        low = first == 0xE0 ? 0xA0 : 0x80;
+        high = first == 0xED ? 0x9F : 0xBF;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        length = 4;
+        low = first == 0xF0 ? 0x90 : 0x80;
+        high = first == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) {
+        return 0;
+    }
+    const auto second = static_cast<unsigned char>(text[1]);
+    if (second < low || second > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (!IsContinuation(static_cast<unsigned char>(text[i]))) {
+            return 0;
+        }
+    }
+    return length;
 }
 
 void ConsoleStart() {
@@ -93,6 +117,8 @@ void ConsoleStart() {
     } else {
         Mode = console.takesAttributes ? ColorMode::Attributes : ColorMode::Sequences;
     }
+    ToTerminal = console.isTerminal;
+    ReadsUtf8 = console.readsUtf8;
     OutputLength = 0;
 }
 
@@ -101,26 +127,41 @@ void SetColor(std::uint8_t color) {
 }
 
 void WriteText(std::string_view text) {
-    for (const char character : text) {
-        PutCharacter(character);
+    while (!text.empty()) {
+        if (text[0] == '\a') {
+            if (ToTerminal) {
+                PutBytes(text.substr(0, 1)); // the bell shows nothing
+            }
+            text.remove_prefix(1);
+            continue;
+        }
+        ShowAttribute(CurrentAttribute); // before anything visible
+        const std::size_t length = ShownLength(text, ReadsUtf8);
+        // A PC screen shows every byte as a glyph; never send a terminal a control.
+        PutBytes(length > 0 ? text.substr(0, length) : "?");
+        text.remove_prefix(length > 0 ? length : 1);
     }
 }
 
 void WriteLine(std::string_view text) {
     WriteText(text);
-    WriteText("\r\n");
+    ShowAttribute(CurrentAttribute); // the line end scrolls in the current attribute
+    PutBytes(ToTerminal ? "\r\n" : "\n");
+}
+
+void FlushConsole() {
+    if (OutputLength > 0) {
+        HostWriteConsole(Output, OutputLength);
+        OutputLength = 0;
+    }
 }
 
 void ConsoleEnd() {
     if (Mode == ColorMode::Sequences && ShownAttribute != StartAttribute) {
-        // A terminal gets its own colours back whole, bold and blink included.
-        static constexpr char Reset[] = "\x1b[0m";
-        Reserve(sizeof Reset - 1);
-        std::memcpy(Output + OutputLength, Reset, sizeof Reset - 1);
-        OutputLength += sizeof Reset - 1;
+        PutBytes("\x1b[0m"); // a terminal gets its own colours back whole, bold and blink included
     } else {
         ShowAttribute(StartAttribute); // a console gets the attribute it had at the start
     }
     ShownAttribute = StartAttribute;
-    FlushOutput();
+    FlushConsole();
 }

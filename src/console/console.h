@@ -2,6 +2,7 @@
 // and the bell. Output has no failure path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -11,24 +12,37 @@ using TextAttribute = std::uint8_t;
 // The attribute given to every character written from now on.
 extern TextAttribute CurrentAttribute;
 
-// First thing in the run: takes the attribute under the cursor, blink cleared, and decides
-// whether the destination is shown colours at all.
+// First thing in the run: takes the attribute under the cursor, blink cleared, and decides how
+// the destination is shown colours, line ends and the bell.
 void ConsoleStart();
 
 // Replaces foreground and blink by the colour rule; the background survives.
 void SetColor(std::uint8_t color);
 
-// Characters at the cursor in CurrentAttribute; character 7 sounds the bell.
+// Characters at the cursor in CurrentAttribute; character 7 sounds the bell. A control
+// character, or a byte that the destination would not show as a glyph, shows as "?".
 void WriteText(std::string_view text);
 
-// WriteText, then a line end (CR LF).
+// WriteText, then a line end: CR LF on a terminal, LF in a log.
 void WriteLine(std::string_view text);
+
+// Sends what is held so far, so that it shows while the run waits on something slow.
+void FlushConsole();
 
 // Sends what is still held and gives the terminal back its own colours.
 void ConsoleEnd();
 
 // The colour rule: a number of 16 or more gives its low four bits with blink on.
-TextAttribute ApplyColorRule(TextAttribute current, std::uint8_t color);
+constexpr TextAttribute ApplyColorRule(TextAttribute current, std::uint8_t color) {
+    const unsigned value = (color & 0xF0u) != 0 ? ((color & 0x0Fu) | 0x80u) : color;
+    return static_cast<TextAttribute>((current & 0x70u) | value);
+}
 
 // Escape sequences only to a terminal that is not dumb, and only while NO_COLOR is unset or empty.
 bool ConsoleShowsColor(bool isTerminal, const char* term, const char* noColor);
+
+// How many bytes from the start of `text` (not empty) form one character to send as it is: 1
+// for a printable ASCII byte, 2 to 4 for a well-formed UTF-8 character that is not a C1 control;
+// 0 when the first byte is to be shown as "?" instead. Under `utf8` false every byte from 128 up
+// is a glyph of the code page.
+std::size_t ShownLength(std::string_view text, bool utf8);

@@ -7,6 +7,15 @@
 #include <span>
 #include <string_view>
 
+// The command tail as the host hands it over.
+struct HostTail {
+    std::span<const char* const> pieces;
+    // True where the shell has already split the line (POSIX argv): each non-empty piece is one
+    // argument as it stands. False where the host hands over the raw line (DOS, Windows): the
+    // pieces are split by the run's own rule.
+    bool split;
+};
+
 // One reading of the real-time clock, broken down once in local time.
 struct HostClockReading {
     std::uint16_t year;
@@ -22,33 +31,40 @@ struct HostClockReading {
 // Where the console's output goes, as the host found it.
 struct HostConsole {
     std::uint8_t cellAttribute; // the attribute under the cursor, or the PC default where unknown
-    bool isTerminal;            // the destination is a terminal
-    bool takesAttributes;       // it is a console that is given attributes, not sequences
-    const char* term;           // TERM, or nullptr
-    const char* noColor;        // NO_COLOR, or nullptr
+    bool isTerminal;            // a terminal or screen (CR LF, the bell), not a log (LF, no bell)
+    bool takesAttributes;       // a console that is given attributes, not sequences
+    bool readsUtf8;      // bytes from 128 up pass only as well-formed UTF-8; else code page glyphs
+    const char* term;    // TERM, or nullptr
+    const char* noColor; // NO_COLOR, or nullptr
 };
 
 using HostFile = std::intptr_t; // a descriptor or a handle
 
-// Keeps the process's arguments for HostCommandTail; called first, by the entry point.
+// Keeps what the host needs of the process's start; called first, by the entry point.
 void HostStart(int argc, char** argv);
 
-// The command tail: these pieces joined with single blanks.
-std::span<const char* const> HostCommandTail();
+HostTail HostCommandTail();
 
-HostClockReading HostReadClock();
+// False when the clock cannot be broken down into local time or its year does not fit.
+bool HostReadClock(HostClockReading* reading);
 
-// Creates the file at path (a "\" stands for the host's separator), or truncates it.
-// False when it could not be opened.
+// Opens the file at path for writing (a "\" stands for the host's separator), creating it when
+// it does not exist. An existing file is written over from its start, not emptied first, on
+// hosts that can; a symbolic link or a file that would block is refused. False when it could
+// not be opened.
 bool HostCreateFile(std::string_view path, HostFile* file);
 
 // True only when all `size` bytes were stored.
 bool HostWriteFile(HostFile file, const char* bytes, std::size_t size);
 
+// Cuts the file to `size` bytes, dropping what an older, longer record left behind. A file
+// that has no length to cut (a device) is no failure.
+bool HostCutFile(HostFile file, std::size_t size);
+
 // Commits the data to the disk and closes the file; true only when both succeeded.
 bool HostCloseFile(HostFile file);
 
-// Opens the console's destination: the controlling terminal, else standard error.
+// Opens the console's destination: standard error, or the screen itself.
 HostConsole HostOpenConsole();
 
 // Sends bytes to the console's destination. Console output has no failure path.

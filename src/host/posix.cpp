@@ -1,9 +1,10 @@
-// The POSIX host: local time from one clock reading, the record file committed with fsync, and
-// the controlling terminal (standard error without one) for the console.
+// The POSIX host: local time from one clock reading, the record file rewritten in place and
+// committed with fsync, and standard error for the console.
 #include "host/host.h"
 #include "host/posix_clock.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -13,31 +14,36 @@ namespace {
 
 int ArgumentCount = 0;
 char** Arguments = nullptr;
-int ConsoleFd = STDERR_FILENO;
+
+// A path of at most 79 characters, and its terminating NUL.
+constexpr std::size_t PathCapacity = 80;
 
 } // namespace
 
 void HostStart(int argc, char** argv) {
     ArgumentCount = argc;
     Arguments = argv;
+    // A file-size limit makes the write fail (EFBIG) rather than kill the run, and a console
+    // that has gone away never changes the status.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
-std::span<const char* const> HostCommandTail() {
+HostTail HostCommandTail() {
     if (ArgumentCount < 2) {
-        return {};
+        return {{}, true};
     }
-    return {Arguments + 1, static_cast<std::size_t>(ArgumentCount - 1)};
+    return {{Arguments + 1, static_cast<std::size_t>(ArgumentCount - 1)}, true};
 }
 
-HostClockReading HostReadClock() {
+bool HostReadClock(HostClockReading* reading) {
     timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return LocalReading(now);
+    return clock_gettime(CLOCK_REALTIME, &now) == 0 && LocalReading(now, reading);
 }
 
 bool HostCreateFile(std::string_view path, HostFile* file) {
     // The run's paths use "\"; this host's separator is "/".
-    char name[256];
+    char name[PathCapacity];
     if (path.size() >= sizeof name) {
         return false;
     }
@@ -45,9 +51,11 @@ bool HostCreateFile(std::string_view path, HostFile* file) {
         name[i] = path[i] == '\\' ? '/' : path[i];
     }
     name[path.size()] = '\0';
+    // No O_TRUNC: the record is written over the old one and cut afterwards. No link is
+    // followed, and a FIFO without a reader is refused at once instead of waited on.
     int fd = -1;
     do {
-        fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        fd = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     *file = fd;
     return fd >= 0;
@@ -61,6 +69,15 @@ bool HostWriteFile(HostFile file, const char* bytes, std::size_t size) {
     return written >= 0 && static_cast<std::size_t>(written) == size;
 }
 
+bool HostCutFile(HostFile file, std::size_t size) {
+    int result = -1;
+    do {
+        result = ftruncate(static_cast<int>(file), static_cast<off_t>(size));
+    } while (result < 0 && errno == EINTR);
+    // A device or a FIFO has no length to cut.
+    return result == 0 || errno == EINVAL;
+}
+
 bool HostCloseFile(HostFile file) {
     // A special file such as /dev/null cannot be synced; that is no failure.
     const int fd = static_cast<int>(file);
@@ -70,14 +87,13 @@ bool HostCloseFile(HostFile file) {
 }
 
 HostConsole HostOpenConsole() {
-    const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    ConsoleFd = tty >= 0 ? tty : STDERR_FILENO;
-    return {0x07, isatty(ConsoleFd) == 1, false, std::getenv("TERM"), std::getenv("NO_COLOR")};
+    return {0x07, isatty(STDERR_FILENO) == 1, false,
+            true, std::getenv("TERM"),        std::getenv("NO_COLOR")};
 }
 
 void HostWriteConsole(const char* bytes, std::size_t size) {
     while (size > 0) {
-        const ssize_t written = write(ConsoleFd, bytes, size);
+        const ssize_t written = write(STDERR_FILENO, bytes, size);
         if (written < 0 && errno == EINTR) {
             continue;
         }

@@ -5,4 +5,5 @@
 
 #include <ctime>
 
-HostClockReading LocalReading(const timespec& now);
+// False when local time cannot be computed, or its year does not fit 16 bits.
+bool LocalReading(const timespec& now, HostClockReading* reading);

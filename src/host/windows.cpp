@@ -21,16 +21,17 @@ void HostStart(int /*argc*/, char** /*argv*/) {
     Tail[0] = SkipProgramName(GetCommandLineA());
 }
 
-std::span<const char* const> HostCommandTail() {
-    return Tail;
+HostTail HostCommandTail() {
+    return {Tail, false};
 }
 
-HostClockReading HostReadClock() {
+bool HostReadClock(HostClockReading* reading) {
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    return {
+    *reading = {
         now.wYear, now.wMonth,  now.wDay,    now.wDayOfWeek,
         now.wHour, now.wMinute, now.wSecond, static_cast<std::uint16_t>(now.wMilliseconds / 10)};
+    return true;
 }
 
 bool HostCreateFile(std::string_view path, HostFile* file) {
@@ -53,6 +54,11 @@ bool HostWriteFile(HostFile file, const char* bytes, std::size_t size) {
            written == size;
 }
 
+bool HostCutFile(HostFile file, std::size_t /*size*/) {
+    // The file was emptied when it was opened; this cuts it where the write left off.
+    return SetEndOfFile(reinterpret_cast<HANDLE>(file)) != 0;
+}
+
 bool HostCloseFile(HostFile file) {
     const HANDLE handle = reinterpret_cast<HANDLE>(file);
     const bool flushed = FlushFileBuffers(handle) != 0;
@@ -68,8 +74,12 @@ HostConsole HostOpenConsole() {
         Console = WinStandardError();
         attribute = 0x07;
     }
-    return {static_cast<std::uint8_t>(attribute & 0xFFu), ConsoleTakesAttributes,
-            ConsoleTakesAttributes, std::getenv("TERM"), std::getenv("NO_COLOR")};
+    return {static_cast<std::uint8_t>(attribute & 0xFFu),
+            ConsoleTakesAttributes,
+            ConsoleTakesAttributes,
+            false,
+            std::getenv("TERM"),
+            std::getenv("NO_COLOR")};
 }
 
 void HostWriteConsole(const char* bytes, std::size_t size) {

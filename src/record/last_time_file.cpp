@@ -1,14 +1,13 @@
 #include "record/last_time_file.h"
 
-#include "console/console.h"
-#include "console/text.h"
+#include "base/text.h"
 #include "host/host.h"
 #include "record/timestamp.h"
-#include "run/run.h"
-
-const std::string_view RecordPrefix = "Last successful transfer with hub : ";
 
 namespace {
+
+constexpr std::string_view LineEnd = "\r\n";
+static_assert(RecordPrefix.size() + TimestampLength + 2 * LineEnd.size() == RecordSize);
 
 // The record file as the writer sees it: the first failure stays pending and later operations
 // do nothing; the text is held until the close, which sends it in one write so that concurrent
@@ -25,15 +24,17 @@ void CreateRecord(RecordFile& file, std::string_view path) {
     file.failed = !file.opened;
 }
 
-void WriteRecord(RecordFile& file, std::string_view text) {
+void PutRecord(RecordFile& file, std::string_view text) {
     if (!file.failed) {
         Append(file.pending, text);
     }
 }
 
+// Writes what is held, cuts off what an older record left after it, commits and closes.
 void CloseRecord(RecordFile& file) {
     if (!file.failed) {
-        file.failed = !HostWriteFile(file.handle, file.pending.chars, file.pending.length);
+        file.failed = !HostWriteFile(file.handle, file.pending.chars, file.pending.length) ||
+                      !HostCutFile(file.handle, file.pending.length);
     }
     if (file.opened) {
         const bool closed = HostCloseFile(file.handle);
@@ -43,28 +44,19 @@ void CloseRecord(RecordFile& file) {
 
 } // namespace
 
-void WriteLastTimeFile(std::string_view path) {
+bool WriteLastTimeFile(std::string_view path) {
+    const Text timestamp = FormatTimestamp();
+    if (timestamp.length == 0) {
+        return false; // before the file is touched: an existing record stays whole
+    }
     RecordFile file;
     CreateRecord(file, path);
     Text line;
     Append(line, RecordPrefix);
-    Append(line, FormatTimestamp().View());
-    WriteRecord(file, line.View());
-    WriteRecord(file, "\r\n");
-    WriteRecord(file, "\r\n");
+    Append(line, timestamp.View());
+    PutRecord(file, line.View());
+    PutRecord(file, LineEnd);
+    PutRecord(file, LineEnd);
     CloseRecord(file);
-    if (file.failed) {
-        ReportWriteFailure(path);
-    }
-}
-
-void ReportWriteFailure(std::string_view path, std::string_view pathEnd) {
-    SetColor(140);
-    WriteText("Unable to write ");
-    WriteText(path);
-    WriteText(pathEnd);
-    WriteLine("!");
-    CurrentAttribute = SavedAttribute;
-    WriteLine("\a");
-    EndRun(1);
+    return !file.failed;
 }

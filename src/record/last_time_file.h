@@ -2,14 +2,14 @@
 // line; 64 bytes in all.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
-extern const std::string_view RecordPrefix;
+inline constexpr std::string_view RecordPrefix = "Last successful transfer with hub : ";
+inline constexpr std::size_t RecordSize = 64;
 
-// Returns only when the file was written, committed and closed; otherwise reports the failure
-// and ends the run with status 1.
-void WriteLastTimeFile(std::string_view path);
-
-// "Unable to write " + path + "!" in blinking light red, the bell and an empty line, then status 1.
-// A path too long to be built comes in two parts, path and pathEnd, and is shown whole.
-[[noreturn]] void ReportWriteFailure(std::string_view path, std::string_view pathEnd = {});
+// True only when the record was written, committed and closed. The clock is read first: a
+// reading that cannot be shown leaves the file untouched. An existing file is written over
+// from its start and then cut to the record's size, so a reader finds the old record or the
+// new one, never an empty file.
+bool WriteLastTimeFile(std::string_view path);

@@ -1,10 +1,13 @@
 #include "record/timestamp.h"
 
-const std::string_view MonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const std::string_view DayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+#include <span>
+#include <string_view>
 
 namespace {
+
+constexpr std::string_view MonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::string_view DayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 Text Decimal(std::uint16_t n) {
     char digits[5];
@@ -20,9 +23,15 @@ Text Decimal(std::uint16_t n) {
     return text;
 }
 
-// A reading out of range (no real clock gives one) shows as "???", not as a stray entry.
-std::string_view Name(const std::string_view* names, std::size_t count, std::size_t index) {
-    return index < count ? names[index] : "???";
+std::string_view Name(std::span<const std::string_view> names, std::size_t index) {
+    return index < names.size() ? names[index] : std::string_view();
+}
+
+// Each field within its width, so the text is exactly 24 characters. No real clock gives
+// another reading, but a year past 9999 (or a broken clock) would give a record of another size.
+bool Fits(const HostClockReading& r) {
+    return r.dayOfWeek < 7 && r.month >= 1 && r.month <= 12 && r.day >= 1 && r.day <= 31 &&
+           r.hour <= 23 && r.minute <= 59 && r.second <= 60 && r.year >= 1000 && r.year <= 9999;
 }
 
 } // namespace
@@ -45,12 +54,14 @@ Text FormatClock(const HostClockReading& reading) {
     return text;
 }
 
-Text FormatTimestamp() {
-    const HostClockReading reading = HostReadClock();
+Text FormatReading(const HostClockReading& reading) {
     Text text;
-    Append(text, Name(DayNames, 7, reading.dayOfWeek));
+    if (!Fits(reading)) {
+        return text;
+    }
+    Append(text, Name(DayNames, reading.dayOfWeek));
     Append(text, " ");
-    Append(text, Name(MonthNames, 12, reading.month - 1u));
+    Append(text, Name(MonthNames, reading.month - 1u));
     Append(text, " ");
     Append(text, TwoDigits(reading.day).View());
     Append(text, " ");
@@ -58,4 +69,12 @@ Text FormatTimestamp() {
     Append(text, " ");
     Append(text, Decimal(reading.year).View());
     return text;
+}
+
+Text FormatTimestamp() {
+    HostClockReading reading{};
+    if (!HostReadClock(&reading)) {
+        return Text{};
+    }
+    return FormatReading(reading);
 }

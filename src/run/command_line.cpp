@@ -1,11 +1,12 @@
 #include "run/command_line.h"
 
 #include "console/console.h"
-#include "host/host.h"
-#include "record/last_time_file.h"
 #include "run/run.h"
 
 namespace {
+
+// The characters that open a switch.
+constexpr std::string_view SwitchChars = "-/";
 
 constexpr std::string_view RecordName = "LASTTIME.TXT";
 constexpr std::string_view RecordInDirectory = "\\LASTTIME.TXT";
@@ -32,58 +33,73 @@ bool IsHelpSwitch(std::string_view argument) {
     return folded == '?' || folded == 'H';
 }
 
-// The first argument in `piece` from `start` on, or an empty view when none is left.
-std::string_view NextArgument(const char* piece, std::size_t& start) {
-    while (piece[start] != '\0' && IsSeparator(piece[start])) {
+// The first argument in `line` from `start` on, or an empty view when none is left.
+std::string_view NextArgument(const char* line, std::size_t& start) {
+    while (line[start] != '\0' && IsSeparator(line[start])) {
         ++start;
     }
     const std::size_t begin = start;
-    while (piece[start] != '\0' && !IsSeparator(piece[start])) {
+    while (line[start] != '\0' && !IsSeparator(line[start])) {
         ++start;
     }
-    return {piece + begin, start - begin};
+    return {line + begin, start - begin};
 }
 
 CommandOutcome DirectoryOutcome(std::string_view directory) {
     const std::string_view pathEnd = directory.back() == '\\' ? RecordName : RecordInDirectory;
     const bool fits = directory.size() + pathEnd.size() <= sizeof TargetPath.chars;
-    return {fits ? CommandAction::WriteRecord : CommandAction::PathTooLong, directory, pathEnd};
+    return {fits ? CommandAction::UseTarget : CommandAction::PathTooLong, directory, pathEnd};
+}
+
+// True when `argument` settles the outcome: a help switch or a directory. Other switches are
+// passed over.
+bool Decide(std::string_view argument, CommandOutcome& outcome) {
+    const bool isSwitch =
+        argument.size() == 2 && SwitchChars.find(argument[0]) != std::string_view::npos;
+    if (!isSwitch) {
+        outcome = DirectoryOutcome(argument);
+        return true;
+    }
+    if (IsHelpSwitch(argument)) {
+        outcome = {CommandAction::ShowHelp, {}, {}};
+        return true;
+    }
+    return false;
 }
 
 } // namespace
 
-CommandOutcome DecideCommandLine(std::span<const char* const> tail) {
-    for (const char* piece : tail) {
+CommandOutcome DecideCommandLine(const HostTail& tail) {
+    CommandOutcome outcome{CommandAction::UseTarget, {}, RecordName};
+    for (const char* piece : tail.pieces) {
+        if (tail.split) {
+            if (piece[0] != '\0' && Decide(piece, outcome)) {
+                return outcome;
+            }
+            continue;
+        }
         std::size_t position = 0;
         for (std::string_view argument = NextArgument(piece, position); !argument.empty();
              argument = NextArgument(piece, position)) {
-            const bool isSwitch =
-                argument.size() == 2 && SwitchChars.find(argument[0]) != std::string_view::npos;
-            if (!isSwitch) {
-                return DirectoryOutcome(argument);
-            }
-            if (IsHelpSwitch(argument)) {
-                return {CommandAction::ShowHelp, {}, {}};
+            if (Decide(argument, outcome)) {
+                return outcome;
             }
         }
     }
-    return {CommandAction::WriteRecord, {}, RecordName};
+    return outcome;
 }
 
 void ReadCommandLine() {
-    TargetPath.length = 0;
-    Append(TargetPath, RecordName);
     const CommandOutcome outcome = DecideCommandLine(HostCommandTail());
-    switch (outcome.action) {
-    case CommandAction::ShowHelp:
+    // Both endings end the run; only a path that fits goes on to the record.
+    if (outcome.action == CommandAction::ShowHelp) {
         ShowHelp();
-    case CommandAction::PathTooLong:
+    } else if (outcome.action == CommandAction::PathTooLong) {
         ReportWriteFailure(outcome.path, outcome.pathEnd);
-    case CommandAction::WriteRecord:
+    } else {
         TargetPath.length = 0;
         Append(TargetPath, outcome.path);
         Append(TargetPath, outcome.pathEnd);
-        break;
     }
 }
 

@@ -4,34 +4,9 @@
 #include "record/last_time_file.h"
 #include "run/command_line.h"
 
-FixedText<79> TargetPath;
-TextAttribute SavedAttribute = 0x07;
-
-namespace {
-
-constexpr std::string_view ProgramName = "DOVRIN.EXE v2.0";
-constexpr std::string_view MakerNotice = " - Copyright (C) the dovrin developers.";
-constexpr std::string_view Purpose = "Creates a clone of PostLink's LASTTIME.TXT file.";
-
-static_assert(ProgramName.size() + MakerNotice.size() <= 80, "the banner's first line fits");
-
-} // namespace
-
-void ShowBanner() {
-    SavedAttribute = CurrentAttribute;
-    SetColor(11);
-    WriteText(ProgramName);
-    SetColor(14);
-    WriteLine(MakerNotice);
-    SetColor(13);
-    WriteLine(Purpose);
-}
-
-void ShowSuccess() {
-    SetColor(10);
-    WriteLine("Successful!");
-    CurrentAttribute = SavedAttribute;
-}
+// constinit: no constructor to run before the entry point, on a host that has no C++ start-up.
+constinit FixedText<79> TargetPath{};
+constinit TextAttribute SavedAttribute = 0x07;
 
 void EndRun(int status) {
     ConsoleEnd();
@@ -42,7 +17,9 @@ void RunSequence() {
     ConsoleStart();
     ShowBanner();
     ReadCommandLine();
-    WriteLastTimeFile(TargetPath.View());
+    if (!WriteLastTimeFile(TargetPath.View())) {
+        ReportWriteFailure(TargetPath.View());
+    }
     ShowSuccess();
     EndRun(0);
 }

@@ -36,7 +36,9 @@ class ClockSweep : public testing::Test {
         int mismatches = 0;
         for (std::time_t t = from; t < to; t += step) {
             const timespec now{t, 999999999};
-            Fake().readings = {LocalReading(now)};
+            HostClockReading reading{};
+            EXPECT_TRUE(LocalReading(now, &reading));
+            Fake().readings = {reading};
             Fake().clockReads = 0;
             const std::string ours(FormatTimestamp().View());
             tm local{};

@@ -17,7 +17,7 @@ struct Decided {
 };
 
 Decided Decide(const std::vector<const char*>& tail) {
-    const CommandOutcome outcome = DecideCommandLine(tail);
+    const CommandOutcome outcome = DecideCommandLine({tail, false});
     return {outcome.action, std::string(outcome.path) + std::string(outcome.pathEnd)};
 }
 
@@ -27,7 +27,7 @@ const std::string D66Slash = D66 + "\\";
 const std::string D67Slash = D67 + "\\";
 const std::string A200(200, 'a');
 
-constexpr CommandAction Write = CommandAction::WriteRecord;
+constexpr CommandAction Write = CommandAction::UseTarget;
 constexpr CommandAction Help = CommandAction::ShowHelp;
 constexpr CommandAction TooLong = CommandAction::PathTooLong;
 

@@ -79,7 +79,7 @@ void FailureLines() {
     WriteLine("\a");
 }
 
-const HostConsole Terminal{0x07, true, false, "xterm", nullptr};
+const HostConsole Terminal{0x07, true, false, true, "xterm", nullptr};
 
 TEST(ConsoleRendering, SendsSequencesOnlyWhenTheShownAttributeChanges) {
     struct Case {
@@ -162,10 +162,10 @@ TEST(ConsoleRendering, PlainTextWhereColoursAreNotShown) {
         WriteLine("\a");
     };
     const HostConsole plain[] = {
-        {0x07, false, false, "xterm", nullptr},
-        {0x07, true, false, "dumb", nullptr},
-        {0x07, true, false, "xterm", "1"},
-        {0x07, true, true, nullptr, "1"},
+        {0x07, false, false, true, "xterm", nullptr},
+        {0x07, true, false, true, "dumb", nullptr},
+        {0x07, true, false, true, "xterm", "1"},
+        {0x07, true, true, false, nullptr, "1"},
     };
     for (const HostConsole& console : plain) {
         EXPECT_EQ(Render(console, operations), "DOVRIN x?\r\n\a\r\n");
@@ -175,7 +175,7 @@ TEST(ConsoleRendering, PlainTextWhereColoursAreNotShown) {
 // A console that takes attributes (the Windows console) gets each change as one call, before
 // the text it applies to, and the attribute it started in at the end. {XX} marks a call.
 TEST(ConsoleRendering, AttributesForAConsoleThatTakesThem) {
-    const HostConsole console{0x9E, true, true, nullptr, nullptr};
+    const HostConsole console{0x9E, true, true, false, nullptr, nullptr};
     struct Case {
         const char* name;
         std::function<void()> operations;

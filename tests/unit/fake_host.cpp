@@ -28,18 +28,20 @@ HostClockReading Reading(std::uint16_t year, std::uint16_t month, std::uint16_t 
 
 void HostStart(int /*argc*/, char** /*argv*/) {}
 
-std::span<const char* const> HostCommandTail() {
-    return Fake().tail;
+HostTail HostCommandTail() {
+    return {Fake().tail, Fake().tailSplit};
 }
 
-HostClockReading HostReadClock() {
+bool HostReadClock(HostClockReading* reading) {
     FakeHost& host = Fake();
     host.calls.emplace_back("clock");
     const std::size_t index = host.clockReads++;
     if (host.readings.empty()) {
-        return Reading(1992, 3, 3, 2, 9, 5, 7, 42);
+        *reading = Reading(1992, 3, 3, 2, 9, 5, 7, 42);
+    } else {
+        *reading = host.readings[index < host.readings.size() ? index : host.readings.size() - 1];
     }
-    return host.readings[index < host.readings.size() ? index : host.readings.size() - 1];
+    return !host.clockFails;
 }
 
 bool HostCreateFile(std::string_view path, HostFile* file) {
@@ -48,8 +50,7 @@ bool HostCreateFile(std::string_view path, HostFile* file) {
     if (host.fault == FileFault::Create) {
         return false;
     }
-    host.file.clear();
-    host.fileOpen = true;
+    host.fileOpen = true; // written over, not emptied
     *file = 3;
     return true;
 }
@@ -60,11 +61,18 @@ bool HostWriteFile(HostFile /*file*/, const char* bytes, std::size_t size) {
     if (host.fault == FileFault::Write) {
         return false;
     }
-    if (host.fault == FileFault::ShortWrite) {
-        host.file.append(bytes, size / 2);
+    const std::size_t stored = host.fault == FileFault::ShortWrite ? size / 2 : size;
+    host.file.replace(0, stored, bytes, stored); // over the start of what was there
+    return stored == size;
+}
+
+bool HostCutFile(HostFile /*file*/, std::size_t size) {
+    FakeHost& host = Fake();
+    host.calls.push_back("cut " + std::to_string(size));
+    if (host.fault == FileFault::Cut) {
         return false;
     }
-    host.file.append(bytes, size);
+    host.file.resize(size < host.file.size() ? size : host.file.size());
     return true;
 }
 

@@ -13,18 +13,20 @@ struct EndOfRun {
     int status;
 };
 
-enum class FileFault { None, Create, Write, ShortWrite, Close };
+enum class FileFault { None, Create, Write, ShortWrite, Cut, Close };
 
 struct FakeHost {
     std::vector<HostClockReading> readings; // one per reading; the last repeats
     std::size_t clockReads = 0;
+    bool clockFails = false; // the reading cannot be broken down into local time
     FileFault fault = FileFault::None;
-    std::vector<std::string> calls; // "create PATH", "clock", "write N", "close"
-    std::string file;               // what reached the file
+    std::vector<std::string> calls; // "clock", "create PATH", "write N", "cut N", "close"
+    std::string file;               // what is in the file: an older record until written over
     bool fileOpen = false;
-    HostConsole console{0x07, true, false, "xterm", nullptr};
+    HostConsole console{0x07, true, false, true, "xterm", nullptr};
     std::string screen; // the console's bytes, and {XX} for each attribute set
     std::vector<const char*> tail;
+    bool tailSplit = true; // argv as a shell split it, or one raw line
 };
 
 FakeHost& Fake();

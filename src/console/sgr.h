@@ -5,11 +5,12 @@
 #include "console/console.h"
 
 #include <cstddef>
+#include <span>
 
-// Longest sequence TerminalSequence writes: ESC [ 22;97;47;25 m.
+// Longest sequence SgrSequence writes: ESC [ 22;97;47;25 m.
 inline constexpr std::size_t MaxSequenceLength = 16;
 
 // Writes into `out` the sequence that takes a terminal showing `shown` to `wanted`, and returns
 // its length: 0 when nothing changes.
-std::size_t TerminalSequence(TextAttribute start, TextAttribute shown, TextAttribute wanted,
-                             char* out);
+std::size_t SgrSequence(TextAttribute start, TextAttribute shown, TextAttribute wanted,
+                        std::span<char, MaxSequenceLength> out);

@@ -1,4 +1,4 @@
-// Texts as the run holds them: 8-bit characters in place, with a fixed capacity.
+// Texts as every layer holds them: 8-bit characters in place, with a fixed capacity.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "console/terminal.h"
+#include "console/sgr.h"
 
 #include <string_view>
 
@@ -16,7 +16,7 @@ bool IsBrightStart(TextAttribute start, unsigned foreground) {
 }
 
 // One parameter of the sequence, after the ESC [ that opens it.
-void Append(char* out, std::size_t& length, std::string_view piece) {
+void Append(std::span<char, MaxSequenceLength> out, std::size_t& length, std::string_view piece) {
     if (length > 2) {
         out[length++] = ';';
     }
@@ -25,15 +25,16 @@ void Append(char* out, std::size_t& length, std::string_view piece) {
     }
 }
 
-void AppendColor(char* out, std::size_t& length, char first, unsigned color) {
+void AppendColor(std::span<char, MaxSequenceLength> out, std::size_t& length, char first,
+                 unsigned color) {
     const char code[2] = {first, AnsiOrder[color & 7u]};
     Append(out, length, {code, 2});
 }
 
 } // namespace
 
-std::size_t TerminalSequence(TextAttribute start, TextAttribute shown, TextAttribute wanted,
-                             char* out) {
+std::size_t SgrSequence(TextAttribute start, TextAttribute shown, TextAttribute wanted,
+                        std::span<char, MaxSequenceLength> out) {
     if (shown == wanted) {
         return 0;
     }
