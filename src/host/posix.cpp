@@ -24,9 +24,9 @@ void HostStart(int argc, char** argv) {
     ArgumentCount = argc;
     Arguments = argv;
     // A file-size limit makes the write fail (EFBIG) rather than kill the run, and a console
-    // that has gone away never changes the status.
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
+    // that has gone away never changes the status. Neither call can fail for these signals.
+    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 }
 
 HostTail HostCommandTail() {
