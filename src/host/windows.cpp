@@ -3,6 +3,7 @@
 #include "host/host.h"
 #include "host/windows_command_line.h"
 #include "host/windows_console.h"
+#include "host/windows_file.h"
 
 #include <cstdlib>
 
@@ -13,6 +14,13 @@ namespace {
 const char* Tail[1] = {""};
 WinHandle Console = nullptr;
 bool ConsoleTakesAttributes = false;
+// The whole attribute under the cursor at the start. Its bit 7 and high byte are background
+// intensity and display bits on this console, not blink: every attribute set keeps them.
+std::uint16_t StartCell = 0x07;
+
+WinFile AsWinFile(HostFile file) {
+    return reinterpret_cast<WinFile>(file);
+}
 
 } // namespace
 
@@ -41,41 +49,39 @@ bool HostCreateFile(std::string_view path, HostFile* file) {
     }
     path.copy(name, path.size());
     name[path.size()] = '\0';
-    const HANDLE handle =
-        CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    *file = reinterpret_cast<HostFile>(handle);
-    return handle != INVALID_HANDLE_VALUE;
+    const WinFile created = WinCreateFile(name);
+    *file = reinterpret_cast<HostFile>(created);
+    return created != nullptr;
 }
 
 bool HostWriteFile(HostFile file, const char* bytes, std::size_t size) {
-    DWORD written = 0;
-    return WriteFile(reinterpret_cast<HANDLE>(file), bytes, static_cast<DWORD>(size), &written,
-                     nullptr) != 0 &&
-           written == size;
+    std::size_t written = 0;
+    return WinWriteFile(AsWinFile(file), bytes, size, &written) && written == size;
 }
 
 bool HostCutFile(HostFile file, std::size_t /*size*/) {
     // The file was emptied when it was opened; this cuts it where the write left off.
-    return SetEndOfFile(reinterpret_cast<HANDLE>(file)) != 0;
+    return WinSetEndOfFile(AsWinFile(file));
 }
 
 bool HostCloseFile(HostFile file) {
-    const HANDLE handle = reinterpret_cast<HANDLE>(file);
-    const bool flushed = FlushFileBuffers(handle) != 0;
-    const bool closed = CloseHandle(handle) != 0;
+    // Both are attempted: the handle is closed even when the data could not be committed.
+    const bool flushed = WinFlushFile(AsWinFile(file));
+    const bool closed = WinCloseFile(AsWinFile(file));
     return flushed && closed;
 }
 
 HostConsole HostOpenConsole() {
-    std::uint16_t attribute = 0x07;
+    StartCell = 0x07;
     Console = WinOpenConsole();
-    ConsoleTakesAttributes = Console != nullptr && WinCursorAttribute(Console, &attribute);
+    ConsoleTakesAttributes = Console != nullptr && WinCursorAttribute(Console, &StartCell);
     if (!ConsoleTakesAttributes) {
+        // No console: plain text to standard error, a log (LF, no bell).
         Console = WinStandardError();
-        attribute = 0x07;
+        StartCell = 0x07;
     }
-    return {static_cast<std::uint8_t>(attribute & 0xFFu),
-            ConsoleTakesAttributes,
+    return {static_cast<std::uint8_t>(StartCell & 0xFFu),
+            ConsoleTakesAttributes, // a screen: CR LF and the bell
             ConsoleTakesAttributes,
             false,
             std::getenv("TERM"),
@@ -87,9 +93,11 @@ void HostWriteConsole(const char* bytes, std::size_t size) {
 }
 
 void HostSetConsoleAttribute(std::uint8_t attribute) {
-    // The console has no blink: the low seven bits as they are.
+    // The console has no blink: the model's low seven bits, the start's bit 7 and high byte.
+    // So the start attribute itself comes back whole at the end.
     if (ConsoleTakesAttributes) {
-        WinSetAttribute(Console, attribute & 0x7Fu);
+        WinSetAttribute(Console,
+                        static_cast<std::uint16_t>((attribute & 0x7Fu) | (StartCell & 0xFF80u)));
     }
 }
 

@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
 # dovrin.exe under wine, as a user runs it: no argument, a directory as Z:\... and as a relative
 # sub\, a missing directory, each help switch. With standard output redirected wine gives the
-# program no console, so its texts arrive plain on standard error.
+# program no console, so its texts arrive on standard error as a log: plain, LF, no bell. Then
+# in a pseudo-terminal, a console with a light theme (color F0) through a run.
 set -uo pipefail
 exe=$(realpath "$1")
+texts=$(realpath "$(dirname "$0")/../expected")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 failures=0
 fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 
-banner=$'DOVRIN.EXE v2.0 - Copyright (C) the dovrin developers.\r\nCreates a clone of PostLink\'s LASTTIME.TXT file.\r\n'
-help=$'\r\nWhen run with no parameters, Dovrin will create a file called\r\nLASTTIME.TXT in the current directory which will contain the\r\nsame information as PostLink\'s LASTTIME.TXT.  You can also\r\ngive a directory name on the command line specifying where to\r\ncreate the LASTTIME.TXT file.\r\n\r\n/H or /? will display this help text.\r\n'
+# screen VARIABLE FILE: the screen text of tests/expected/FILE, its last line end included.
+screen() {
+    local text
+    text=$(cat "$texts/$2" && echo .) || { echo "cannot read $texts/$2" >&2; exit 1; }
+    printf -v "$1" '%s' "${text%.}"
+}
+screen banner banner.txt
+screen help help.txt
+screen success success.txt
+screen failure failure.txt # PATH stands for the path as built
 record='^Last successful transfer with hub : (Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9] [0-9]{4}'$'\r''$'
 
 # run STATUS EXPECTED-STDERR ARGUMENT...
@@ -33,7 +43,7 @@ check_record() {
     [ "$(tail -c 4 "$1" | od -An -tx1 | tr -d ' ')" = 0d0a0d0a ] || fail "$1 does not end CR LF CR LF"
 }
 
-run 0 "${banner}Successful!"$'\r\n'
+run 0 "${banner}${success}"
 check_record LASTTIME.TXT
 rm -f LASTTIME.TXT
 
@@ -50,22 +60,56 @@ else
 fi
 
 mkdir sub
-run 0 "${banner}Successful!"$'\r\n' 'sub\'
+run 0 "${banner}${success}" 'sub\'
 check_record sub/LASTTIME.TXT
 rm -f sub/LASTTIME.TXT
 
 windows_path="Z:${work//\//\\}\\sub"
-run 0 "${banner}Successful!"$'\r\n' "$windows_path"
+run 0 "${banner}${success}" "$windows_path"
 check_record sub/LASTTIME.TXT
 [ ! -e LASTTIME.TXT ] || fail "a directory argument also wrote the current directory"
 
-run 1 "${banner}Unable to write none\\LASTTIME.TXT!"$'\r\n\a\r\n' none
+# The failure line, then the line that held the bell, which a log leaves out.
+run 1 "${banner}${failure%%PATH*}none\\LASTTIME.TXT${failure#*PATH}"$'\n' none
 [ ! -e none ] || fail "a missing directory was created"
 
 for switch in /h /H -h -H /? -?; do
     run 2 "${banner}${help}" "$switch"
 done
 [ ! -e LASTTIME.TXT ] || fail "a help switch wrote the record"
+
+# A light console theme through a run, in a pseudo-terminal where wine gives the program a console
+# and shows its attributes as ANSI colours. Bright white (107) is the background that color F0
+# gives; the run's colours keep it, and cmd's own "after" comes out black (30) on it again.
+light_theme() {
+    local windows_exe="Z:${exe//\//\\}" raw fg=39 bg=49 token code codes shown=""
+    TERM=xterm NO_COLOR='' timeout 60 script -qec \
+        "wine cmd /c \"color F0 & echo before & $windows_exe & echo after\"" /dev/null >pty </dev/null ||
+        { fail "cmd with color F0 and dovrin in a pty did not succeed"; return; }
+    raw=$(cat -v pty)
+    # Each colour sequence, and the words whose colours count, in the order they came.
+    while IFS= read -r token; do
+        case $token in
+        $'\e['*m)
+            codes=${token#$'\e['}
+            IFS=';' read -ra codes <<<"${codes%m}"
+            for code in "${codes[@]:-0}"; do
+                case $code in
+                0) fg=39 bg=49 ;;
+                3[0-9] | 9[0-7]) fg=$code ;;
+                4[0-9] | 10[0-7]) bg=$code ;;
+                esac
+            done
+            ;;
+        *) shown+="$token $fg/$bg, " ;;
+        esac
+    done < <(grep -aoE $'\e\\[[0-9;]*m|before|DOVRIN\\.EXE|Successful!|after' pty)
+    # The banner in colours of its own, each word on the bright white of the start.
+    [[ $shown =~ ^"before 30/107, DOVRIN.EXE "(3[1-9]|9[0-7])"/107, Successful! "[0-9]+"/107, after 30/107, "$ ]] ||
+        fail "a light console theme through a run: $shown from $(tr -s ' ' <<<"$raw")"
+}
+light_theme
+rm -f LASTTIME.TXT
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures failed" >&2

@@ -34,7 +34,7 @@ bool WinCursorAttribute(WinHandle console, std::uint16_t* attribute) {
 
 void WinSetAttribute(WinHandle console, std::uint16_t attribute) {
     char marker[16];
-    std::snprintf(marker, sizeof marker, "{%02X}", attribute);
+    std::snprintf(marker, sizeof marker, "{%04X}", attribute);
     (console == &ConsoleHandle ? Console().console : Console().standardError) += marker;
 }
 

@@ -39,35 +39,56 @@ class WindowsConsole : public testing::Test {
 };
 
 TEST_F(WindowsConsole, StartsInTheAttributeUnderTheCursorWithBlinkCleared) {
-    for (const std::uint16_t cell : {0x9F, 0x07, 0x1E, 0xF0, 0x4F}) {
+    for (const std::uint16_t cell : {0x9F, 0x07, 0x1E, 0xF0, 0x4F, 0x4F0, 0x80F0}) {
         Console().cellAttribute = cell;
         ConsoleStart();
         EXPECT_EQ(CurrentAttribute, cell & 0x7F) << cell;
     }
 }
 
-TEST_F(WindowsConsole, ColoursReachTheConsoleAsAttributesWithoutBlinkAndTheStartComesBack) {
-    Console().cellAttribute = 0x9E; // blinking yellow on blue under the cursor
-    EXPECT_EQ(Render(Failure), "{1B}DOVRIN{1C}Unable!\r\n\a{1E}\r\n");
-    EXPECT_EQ(Render([] {
-                  SetColor(15);
-                  WriteLine("help");
-              }),
-              "{1F}help\r\n{1E}");
-    EXPECT_EQ(Console().standardError, "");
+// On this console bit 7 is the background's intensity and the high byte holds display bits:
+// each attribute set keeps them from the start, the model's blink is not shown, and the start
+// attribute comes back whole, so a light theme (color F0) stays black on bright white.
+TEST_F(WindowsConsole, EveryAttributeKeepsTheStartsHighBitsAndTheStartComesBackWhole) {
+    struct Case {
+        std::uint16_t start;
+        const char* failure;
+        const char* help;
+    };
+    const Case cases[] = {
+        {0x07, "{000B}DOVRIN{000C}Unable!\r\n\a{0007}\r\n", "{000F}help\r\n{0007}"},
+        {0x9E, "{009B}DOVRIN{009C}Unable!\r\n\a{009E}\r\n", "{009F}help\r\n{009E}"},
+        {0xF0, "{00FB}DOVRIN{00FC}Unable!\r\n\a{00F0}\r\n", "{00FF}help\r\n{00F0}"},
+        {0x4F0, "{04FB}DOVRIN{04FC}Unable!\r\n\a{04F0}\r\n", "{04FF}help\r\n{04F0}"},
+        {0x80F0, "{80FB}DOVRIN{80FC}Unable!\r\n\a{80F0}\r\n", "{80FF}help\r\n{80F0}"},
+    };
+    for (const Case& c : cases) {
+        Console().cellAttribute = c.start;
+        EXPECT_EQ(Render(Failure), c.failure) << c.start;
+        EXPECT_EQ(Render([] {
+                      SetColor(15);
+                      WriteLine("help");
+                  }),
+                  c.help)
+            << c.start;
+        EXPECT_EQ(Console().standardError, "");
+    }
 }
 
-TEST_F(WindowsConsole, WithoutAConsolePlainTextGoesToStandardError) {
+// Without a console the output is a log: plain text, LF line ends, no bell.
+TEST_F(WindowsConsole, WithoutAConsolePlainLinesGoToStandardError) {
     for (const bool present : {false, true}) {
         Console().present = present;
         Console().readable = false; // a console whose cells cannot be read counts as none
+        Console().cellAttribute = 0xF0;
         EXPECT_EQ(Render(Failure), "");
-        EXPECT_EQ(Console().standardError, "DOVRINUnable!\r\n\a\r\n");
+        EXPECT_EQ(Console().standardError, "DOVRINUnable!\n\n") << present;
     }
 }
 
 TEST_F(WindowsConsole, NoColourWhenAskedForNone) {
     _putenv("NO_COLOR=1");
+    Console().cellAttribute = 0xF0;
     EXPECT_EQ(Render(Failure), "DOVRINUnable!\r\n\a\r\n");
 }
 
