@@ -50,6 +50,7 @@ SECTIONS
     .init_array (NOLOAD) : { *(.init_array .init_array.* .ctors .ctors.*) }
     ASSERT(SIZEOF(.init_array) == 0, "a global constructor: make the definition constinit")
     ASSERT(StackTop <= 0xFFF0, "code, data and stack do not fit in one 64 KiB segment")
+    ASSERT(ImageEnd + 32 < 16384, "the executable has grown past 16 KiB")
 
     /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.fini_array .dtors) }
 }

@@ -1,0 +1,451 @@
+// DOVRIN.EXE in DOSBox, as a DOS user meets it: a host directory mounted as C:, one batch file
+// that runs every case, and what it leaves behind read back here: each case's ERRORLEVEL, the
+// 80 x 25 cells of the text screen after it (character and attribute), and the files on C:.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Columns = 80;
+constexpr int Rows = 25;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void WriteFile(const fs::path& path, std::string_view content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// The texts every suite expects, one screen line per line.
+std::vector<std::string> ExpectedLines(const char* name) {
+    std::ifstream in(fs::path(DOVRIN_EXPECTED_DIR) / name);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct Cell {
+    unsigned char glyph;
+    std::uint8_t attribute;
+    bool operator==(const Cell&) const = default;
+};
+
+struct Screen {
+    Cell cells[Rows][Columns];
+    int row = 0;
+    int column = 0;
+};
+
+// The screen as CLS leaves it, the cell under the cursor given the start attribute, and what
+// the PC screen does with each character and line end written into it.
+struct ScreenModel {
+    Screen screen;
+
+    ScreenModel(int row, std::uint8_t start) {
+        for (auto& line : screen.cells) {
+            for (Cell& cell : line) {
+                cell = {' ', 0x07};
+            }
+        }
+        screen.cells[row][0].attribute = start;
+        screen.row = row;
+    }
+
+    void LineFeed(std::uint8_t attribute) {
+        if (screen.row + 1 < Rows) {
+            ++screen.row;
+            return;
+        }
+        for (int row = 0; row + 1 < Rows; ++row) {
+            std::copy(std::begin(screen.cells[row + 1]), std::end(screen.cells[row + 1]),
+                      screen.cells[row]);
+        }
+        for (Cell& cell : screen.cells[Rows - 1]) {
+            cell = {' ', attribute};
+        }
+    }
+
+    void Put(std::string_view text, std::uint8_t attribute) {
+        for (const char glyph : text) {
+            screen.cells[screen.row][screen.column] = {static_cast<unsigned char>(glyph),
+                                                       attribute};
+            if (++screen.column == Columns) {
+                screen.column = 0;
+                LineFeed(attribute);
+            }
+        }
+    }
+
+    void LineEnd(std::uint8_t attribute) {
+        screen.column = 0;
+        LineFeed(attribute);
+    }
+};
+
+enum class Ending { Success, Failure, Help };
+
+// The attributes a case's lines are written in: the banner's three, the ending's line, and
+// what the failure ending restores for its empty line.
+struct Attributes {
+    std::uint8_t name;
+    std::uint8_t notice;
+    std::uint8_t purpose;
+    std::uint8_t ending;
+    std::uint8_t restored;
+};
+
+constexpr Attributes Grey{0x0B, 0x0E, 0x0D, 0x0A, 0x07};
+constexpr Attributes GreyFailure{0x0B, 0x0E, 0x0D, 0x8C, 0x07};
+constexpr Attributes GreyHelp{0x0B, 0x0E, 0x0D, 0x0F, 0x0F};
+constexpr Attributes Blue{0x1B, 0x1E, 0x1D, 0x1A, 0x17};
+constexpr Attributes BlueFailure{0x1B, 0x1E, 0x1D, 0x9C, 0x17};
+constexpr Attributes BlueHelp{0x1B, 0x1E, 0x1D, 0x1F, 0x1F};
+
+// A directory seven levels deep that C: holds, 66 characters: with "\LASTTIME.TXT" exactly
+// the 79 that the path can hold. One more level and it cannot.
+const std::string Fits =
+    "C:\\FIT\\DDDDDDDD\\DDDDDDDD\\DDDDDDDD\\DDDDDDDD\\DDDDDDDD\\DDDDDDDD\\DDDDD";
+const std::string TooLong =
+    "C:\\LONG\\DDDDDDDD\\DDDDDDDD\\DDDDDDDD\\DDDDDDDD\\DDDDDDDD\\DDDDDDDD\\DDDDDD";
+
+struct Case {
+    std::string name; // the directory it runs in, under C:\, and its result files
+    int row;          // the screen row the run starts on
+    std::uint8_t start;
+    std::string arguments;
+    Ending ending;
+    Attributes attributes;
+    int status;
+    std::string path;   // the record's path, as shown on a failure
+    std::string writes; // the record written, relative to C:, or empty
+    bool redirected = false;
+};
+
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = {
+        {"NOARG", 0, 0x07, "", Ending::Success, Grey, 0, "", "NOARG/LASTTIME.TXT"},
+        {"TRAIL", 0, 0x07, "C:\\TRAIL\\SUB\\", Ending::Success, Grey, 0, "",
+         "TRAIL/SUB/LASTTIME.TXT"},
+        {"SWITCH", 0, 0x07, "/X -Y C:\\SWITCH\\IN", Ending::Success, Grey, 0, "",
+         "SWITCH/IN/LASTTIME.TXT"},
+        {"AFTER", 0, 0x07, "C:\\AFTER\\IN /?", Ending::Success, Grey, 0, "",
+         "AFTER/IN/LASTTIME.TXT"},
+        {"FIT", 0, 0x07, Fits, Ending::Success, Grey, 0, "",
+         "FIT/DDDDDDDD/DDDDDDDD/DDDDDDDD/"
+         "DDDDDDDD/DDDDDDDD/DDDDDDDD/DDDDD/"
+         "LASTTIME.TXT"},
+        {"BLINK", 0, 0x9F, "", Ending::Success, Blue, 0, "", "BLINK/LASTTIME.TXT"},
+        {"REDIR", 0, 0x07, "", Ending::Success, Grey, 0, "", "REDIR/LASTTIME.TXT", true},
+        {"NODIR", 0, 0x07, "C:\\NONE", Ending::Failure, GreyFailure, 1, "C:\\NONE\\LASTTIME.TXT",
+         ""},
+        {"INWAY", 0, 0x07, "", Ending::Failure, GreyFailure, 1, "LASTTIME.TXT", ""},
+        {"LONG", 0, 0x07, TooLong, Ending::Failure, GreyFailure, 1, TooLong + "\\LASTTIME.TXT", ""},
+        {"BLUE", 0, 0x17, "C:\\NONE", Ending::Failure, BlueFailure, 1, "C:\\NONE\\LASTTIME.TXT",
+         ""},
+        {"HELP1", 0, 0x07, "/H", Ending::Help, GreyHelp, 2, "", ""},
+        {"HELP2", 0, 0x07, "/h", Ending::Help, GreyHelp, 2, "", ""},
+        {"HELP3", 0, 0x07, "-H", Ending::Help, GreyHelp, 2, "", ""},
+        {"HELP4", 0, 0x07, "-h", Ending::Help, GreyHelp, 2, "", ""},
+        {"HELP5", 0, 0x07, "/?", Ending::Help, GreyHelp, 2, "", ""},
+        {"HELP6", 0, 0x07, "-?", Ending::Help, GreyHelp, 2, "", ""},
+        {"HELPBLUE", 0, 0x17, "/?", Ending::Help, BlueHelp, 2, "", ""},
+        // On the bottom row every line end scrolls: the new lines are blank in its attribute.
+        {"BOTTOM", Rows - 1, 0x07, "", Ending::Success, Grey, 0, "", "BOTTOM/LASTTIME.TXT"},
+        {"BOTTOMF", Rows - 1, 0x17, "C:\\NONE", Ending::Failure, BlueFailure, 1,
+         "C:\\NONE\\LASTTIME.TXT", ""},
+        {"BOTTOMH", Rows - 1, 0x07, "/?", Ending::Help, GreyHelp, 2, "", ""},
+    };
+    return cases;
+}
+
+const std::string OldRecord =
+    "Last successful transfer with hub : Tue Mar 03 09:05:07 1992\r\n\r\n";
+
+// What the screen shows after a case, from the texts every suite expects.
+Screen ExpectedScreen(const Case& c) {
+    ScreenModel model(c.row, c.start);
+    const Attributes& a = c.attributes;
+    const std::vector<std::string> banner = ExpectedLines("banner.txt");
+    // The first line is the program's name and version, then the maker's notice in another
+    // colour, from its first blank on.
+    const std::size_t nameEnd = banner.at(0).find(' ', std::string_view("DOVRIN.EXE ").size());
+    model.Put(banner[0].substr(0, nameEnd), a.name);
+    model.Put(banner[0].substr(nameEnd), a.notice);
+    model.LineEnd(a.notice);
+    model.Put(banner.at(1), a.purpose);
+    model.LineEnd(a.purpose);
+    if (c.ending == Ending::Success) {
+        model.Put(ExpectedLines("success.txt").at(0), a.ending);
+        model.LineEnd(a.ending);
+    } else if (c.ending == Ending::Failure) {
+        std::string failure = ExpectedLines("failure.txt").at(0);
+        failure.replace(failure.find("PATH"), 4, c.path);
+        model.Put(failure, a.ending);
+        model.LineEnd(a.ending);
+        model.LineEnd(a.restored); // after the bell, which shows nothing
+    } else {
+        const std::vector<std::string> help = ExpectedLines("help.txt");
+        EXPECT_EQ(help.size(), 8u);
+        EXPECT_EQ(help.at(0), "");
+        model.LineEnd(a.purpose); // the empty line comes before the colour changes
+        for (std::size_t i = 1; i < help.size(); ++i) {
+            model.Put(help[i], a.ending);
+            model.LineEnd(a.ending);
+        }
+    }
+    return model.screen;
+}
+
+using Snapshot = std::map<std::string, std::string>; // path under C: -> content, or "<dir>"
+
+Snapshot Take(const fs::path& drive) {
+    Snapshot snapshot;
+    for (const auto& entry : fs::recursive_directory_iterator(drive)) {
+        const std::string name = fs::relative(entry.path(), drive).generic_string();
+        if (name.starts_with("OUT")) {
+            continue;
+        }
+        snapshot[name] = entry.is_directory() ? "<dir>" : ReadFile(entry.path());
+    }
+    return snapshot;
+}
+
+std::string BatchFile() {
+    std::ostringstream batch;
+    batch << "@ECHO OFF\r\n";
+    int label = 0;
+    for (const Case& c : Cases()) {
+        ++label;
+        const std::string result = "\\OUT\\" + c.name;
+        batch << "CLS\r\nCD \\" << c.name << "\r\n";
+        batch << "\\SCREEN AT " << c.row << " " << std::hex << std::uppercase << std::setw(2)
+              << std::setfill('0') << int(c.start) << std::dec << "\r\n";
+        batch << "\\DOVRIN.EXE " << c.arguments;
+        if (c.redirected) {
+            batch << " >" << result << ".OUT";
+        }
+        batch << "\r\n";
+        // IF ERRORLEVEL n is true for n and above; only the status found is written.
+        for (int status = 3; status >= 1; --status) {
+            batch << "IF ERRORLEVEL " << status << " GOTO C" << label << "S" << status << "\r\n";
+        }
+        for (int status = 0; status <= 3; ++status) {
+            if (status > 0) {
+                batch << ":C" << label << "S" << status << "\r\n";
+            }
+            batch << "ECHO " << status << " >" << result << ".ST\r\nGOTO C" << label << "D\r\n";
+        }
+        batch << ":C" << label << "D\r\n\\SCREEN DUMP " << result << ".SCR\r\n";
+    }
+    return batch.str();
+}
+
+constexpr const char* DosBoxConfiguration = R"([sdl]
+output=surface
+[render]
+frameskip=0
+[cpu]
+cycles=max
+[mixer]
+nosound=true
+[midi]
+mpu401=none
+mididevice=none
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[joystick]
+joysticktype=none
+[serial]
+serial1=disabled
+serial2=disabled
+serial3=disabled
+serial4=disabled
+[ipx]
+ipx=false
+)";
+
+// One DOSBox run for every case, made once for all the tests below.
+class DosBox : public testing::Test {
+  protected:
+    static fs::path Root;
+    static Snapshot Before;
+    static Snapshot After;
+
+    static fs::path Drive() { return Root / "C"; }
+
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/dovrin-dos-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        Root = pattern;
+        const fs::path drive = Drive();
+        fs::create_directories(drive / "OUT");
+        fs::copy_file(fs::path(DOVRIN_DOS_BUILD) / "DOVRIN.EXE", drive / "DOVRIN.EXE");
+        fs::copy_file(fs::path(DOVRIN_DOS_BUILD) / "SCREEN.EXE", drive / "SCREEN.EXE");
+        for (const Case& c : Cases()) {
+            fs::create_directories(drive / c.name);
+            if (c.name.starts_with("HELP")) {
+                WriteFile(drive / c.name / "LASTTIME.TXT", OldRecord); // must stay as it is
+            }
+        }
+        for (const char* directory : {"TRAIL/SUB", "SWITCH/IN", "AFTER/IN", "INWAY/LASTTIME.TXT",
+                                      "FIT/DDDDDDDD/DDDDDDDD/DDDDDDDD/DDDDDDDD/DDDDDDDD/"
+                                      "DDDDDDDD/DDDDD",
+                                      "LONG/DDDDDDDD/DDDDDDDD/DDDDDDDD/DDDDDDDD/DDDDDDDD/"
+                                      "DDDDDDDD/DDDDDD"}) {
+            fs::create_directories(drive / directory);
+        }
+        WriteFile(drive / "RUN.BAT", BatchFile());
+        WriteFile(Root / "dosbox.conf", DosBoxConfiguration);
+        Before = Take(drive);
+
+        // The clock starts at a set instant and runs on. DOSBox's own exit status says
+        // nothing; timeout catches a run that hangs the emulator.
+        const std::string command =
+            "cd " + Root.string() +
+            " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TZ=UTC timeout 60 env"
+            " LD_PRELOAD=" DOVRIN_FAKETIME_LIBRARY " FAKETIME='@1992-03-03 09:05:07'"
+            " FAKETIME_DONT_FAKE_MONOTONIC=1 " DOVRIN_DOSBOX " -conf dosbox.conf -c 'mount c " +
+            drive.string() + "' -c 'c:' -c 'call RUN.BAT' -c 'exit' >dosbox.log 2>&1";
+        const auto begin = std::chrono::steady_clock::now();
+        const int status = std::system(command.c_str());
+        const auto elapsed = std::chrono::steady_clock::now() - begin;
+        std::cout << "DOSBox ran " << Cases().size() << " cases in "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()
+                  << " ms\n";
+        ASSERT_EQ(status, 0) << ReadFile(Root / "dosbox.log");
+        After = Take(drive);
+    }
+
+    static void TearDownTestSuite() {
+        if (!Root.empty()) {
+            fs::remove_all(Root);
+        }
+    }
+
+    static fs::path Result(const Case& c, const char* suffix) {
+        return Drive() / "OUT" / (c.name + suffix);
+    }
+};
+
+fs::path DosBox::Root;
+Snapshot DosBox::Before;
+Snapshot DosBox::After;
+
+TEST_F(DosBox, EachCaseEndsWithItsStatus) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const std::string status = ReadFile(Result(c, ".ST"));
+        ASSERT_FALSE(status.empty()) << "the case did not run";
+        EXPECT_EQ(status[0] - '0', c.status);
+    }
+}
+
+TEST_F(DosBox, EveryCellOfTheScreenAndTheCursor) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const std::string dump = ReadFile(Result(c, ".SCR"));
+        ASSERT_EQ(dump.size(), Rows * Columns * 2u + 2u);
+        const Screen expected = ExpectedScreen(c);
+        int mismatches = 0;
+        for (int row = 0; row < Rows; ++row) {
+            for (int column = 0; column < Columns; ++column) {
+                const std::size_t at = (row * Columns + column) * 2u;
+                const Cell shown{static_cast<unsigned char>(dump[at]),
+                                 static_cast<std::uint8_t>(dump[at + 1])};
+                const Cell& wanted = expected.cells[row][column];
+                if (shown != wanted && ++mismatches <= 5) {
+                    ADD_FAILURE() << "row " << row << " column " << column << std::hex << ": glyph "
+                                  << int(shown.glyph) << " attribute " << int(shown.attribute)
+                                  << ", expected glyph " << int(wanted.glyph) << " attribute "
+                                  << int(wanted.attribute);
+                }
+            }
+        }
+        EXPECT_EQ(static_cast<unsigned char>(dump[Rows * Columns * 2]), expected.row);
+        EXPECT_EQ(static_cast<unsigned char>(dump[Rows * Columns * 2 + 1]), expected.column);
+    }
+}
+
+TEST_F(DosBox, ARecordOfSixtyFourBytesAtTheSetDate) {
+    for (const Case& c : Cases()) {
+        if (c.writes.empty()) {
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        const auto record = After.find(c.writes);
+        ASSERT_NE(record, After.end());
+        // The clock runs on from the set instant, which DOS reads a tick early: the seconds
+        // are those of the moment the case ran.
+        const std::string& text = record->second;
+        ASSERT_EQ(text.size(), 64u);
+        const int second = std::atoi(text.substr(53, 2).c_str());
+        EXPECT_GE(second, 6);
+        EXPECT_LE(second, 59);
+        std::string expected = OldRecord;
+        expected.replace(53, 2, text.substr(53, 2));
+        EXPECT_EQ(text, expected);
+    }
+}
+
+// Only the records the cases name are written: nothing is created on a failure, an existing
+// record survives the help screen, and a directory in the way stays a directory.
+TEST_F(DosBox, NothingElseOnTheDriveChanges) {
+    std::set<std::string> writes;
+    for (const Case& c : Cases()) {
+        writes.insert(c.writes);
+    }
+    std::set<std::string> paths;
+    for (const auto& [path, content] : Before) {
+        paths.insert(path);
+    }
+    for (const auto& [path, content] : After) {
+        paths.insert(path);
+    }
+    for (const std::string& path : paths) {
+        if (writes.count(path) == 0) {
+            EXPECT_EQ(Before.count(path), After.count(path)) << path;
+            EXPECT_EQ(Before[path], After[path]) << path;
+        }
+    }
+    EXPECT_EQ(After.count("NONE"), 0u);
+    EXPECT_EQ(After["INWAY/LASTTIME.TXT"], "<dir>");
+    EXPECT_EQ(After["HELP1/LASTTIME.TXT"], OldRecord);
+}
+
+TEST_F(DosBox, RedirectingStandardOutputCapturesNothing) {
+    for (const Case& c : Cases()) {
+        if (c.redirected) {
+            EXPECT_TRUE(fs::exists(Result(c, ".OUT")));
+            EXPECT_EQ(ReadFile(Result(c, ".OUT")), "");
+        }
+    }
+}
+
+} // namespace
