@@ -233,7 +233,7 @@ Snapshot Take(const fs::path& drive) {
 
 std::string BatchFile() {
     std::ostringstream batch;
-    batch << "@ECHO OFF\r\n";
+    batch << "@ECHO OFF\r\n\\SCREEN HOOK\r\n";
     int label = 0;
     for (const Case& c : Cases()) {
         ++label;
@@ -371,7 +371,7 @@ TEST_F(DosBox, EveryCellOfTheScreenAndTheCursor) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
         const std::string dump = ReadFile(Result(c, ".SCR"));
-        ASSERT_EQ(dump.size(), Rows * Columns * 2u + 2u);
+        ASSERT_EQ(dump.size(), Rows * Columns * 2u + 3u);
         const Screen expected = ExpectedScreen(c);
         int mismatches = 0;
         for (int row = 0; row < Rows; ++row) {
@@ -390,6 +390,17 @@ TEST_F(DosBox, EveryCellOfTheScreenAndTheCursor) {
         }
         EXPECT_EQ(static_cast<unsigned char>(dump[Rows * Columns * 2]), expected.row);
         EXPECT_EQ(static_cast<unsigned char>(dump[Rows * Columns * 2 + 1]), expected.column);
+    }
+}
+
+// The bell goes to the video BIOS, which sounds it on a PC and shows nothing; DOSBox makes no
+// sound of it, so the helper counts the calls.
+TEST_F(DosBox, OneBellCallOnAFailureAndNoneOtherwise) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const std::string dump = ReadFile(Result(c, ".SCR"));
+        ASSERT_EQ(dump.size(), Rows * Columns * 2u + 3u);
+        EXPECT_EQ(int(dump.back()), c.ending == Ending::Failure ? 1 : 0);
     }
 }
 
