@@ -306,7 +306,12 @@ class DosBox : public testing::Test {
         Root = pattern;
         const fs::path drive = Drive();
         fs::create_directories(drive / "OUT");
-        fs::copy_file(fs::path(DOVRIN_DOS_BUILD) / "DOVRIN.EXE", drive / "DOVRIN.EXE");
+        // DOVRIN.EXE as a DOS user gets it, from the ZIP.
+        fs::create_directories(Root / "ZIP");
+        const std::string unpack = "cd " + (Root / "ZIP").string() +
+                                   " && " DOVRIN_CMAKE " -E tar xf " DOVRIN_DOS_BUILD "/DOVRIN.ZIP";
+        ASSERT_EQ(std::system(unpack.c_str()), 0);
+        fs::copy_file(Root / "ZIP" / "DOVRIN.EXE", drive / "DOVRIN.EXE");
         fs::copy_file(fs::path(DOVRIN_DOS_BUILD) / "SCREEN.EXE", drive / "SCREEN.EXE");
         for (const Case& c : Cases()) {
             fs::create_directories(drive / c.name);
@@ -448,6 +453,24 @@ TEST_F(DosBox, NothingElseOnTheDriveChanges) {
     EXPECT_EQ(After.count("NONE"), 0u);
     EXPECT_EQ(After["INWAY/LASTTIME.TXT"], "<dir>");
     EXPECT_EQ(After["HELP1/LASTTIME.TXT"], OldRecord);
+}
+
+TEST_F(DosBox, TheZipHoldsTheProgramAndAShortTextWithDosLineEnds) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Root / "ZIP")) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"DOVRIN.EXE", "DOVRIN.TXT"}));
+    const std::string text = ReadFile(Root / "ZIP" / "DOVRIN.TXT");
+    ASSERT_FALSE(text.empty());
+    EXPECT_TRUE(text.ends_with("\r\n"));
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+        ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << "a line end without CR at byte " << at;
+    }
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 81u) << line; // 80 columns and the CR
+    }
 }
 
 TEST_F(DosBox, RedirectingStandardOutputCapturesNothing) {
