@@ -261,36 +261,6 @@ std::string BatchFile() {
     return batch.str();
 }
 
-constexpr const char* DosBoxConfiguration = R"([sdl]
-output=surface
-[render]
-frameskip=0
-[cpu]
-cycles=max
-[mixer]
-nosound=true
-[midi]
-mpu401=none
-mididevice=none
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[joystick]
-joysticktype=none
-[serial]
-serial1=disabled
-serial2=disabled
-serial3=disabled
-serial4=disabled
-[ipx]
-ipx=false
-)";
-
 // One DOSBox run for every case, made once for all the tests below.
 class DosBox : public testing::Test {
   protected:
@@ -327,7 +297,6 @@ class DosBox : public testing::Test {
             fs::create_directories(drive / directory);
         }
         WriteFile(drive / "RUN.BAT", BatchFile());
-        WriteFile(Root / "dosbox.conf", DosBoxConfiguration);
         Before = Take(drive);
 
         // The clock starts at a set instant and runs on. DOSBox's own exit status says
@@ -336,7 +305,8 @@ class DosBox : public testing::Test {
             "cd " + Root.string() +
             " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TZ=UTC timeout 60 env"
             " LD_PRELOAD=" DOVRIN_FAKETIME_LIBRARY " FAKETIME='@1992-03-03 09:05:07'"
-            " FAKETIME_DONT_FAKE_MONOTONIC=1 " DOVRIN_DOSBOX " -conf dosbox.conf -c 'mount c " +
+            " FAKETIME_DONT_FAKE_MONOTONIC=1 " DOVRIN_DOSBOX " -conf " DOVRIN_DOSBOX_CONF
+            " -c 'mount c " +
             drive.string() + "' -c 'c:' -c 'call RUN.BAT' -c 'exit' >dosbox.log 2>&1";
         const auto begin = std::chrono::steady_clock::now();
         const int status = std::system(command.c_str());
