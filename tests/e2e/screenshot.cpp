@@ -1,9 +1,12 @@
 // Runs dovrin in the pseudo-terminal and writes the screen it leaves as an SVG, cell by cell with
 // its colours; blinking cells blink. Usage: screenshot OUT.svg [ARGUMENT ...]
+// Or draws the PC text screen that DOVRIN.EXE left in DOSBox, from the cells of video memory
+// (a dump of SCREEN.EXE): screenshot --dos-cells DUMP OUT.svg
 #include "harness.h"
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -51,38 +54,52 @@ bool SameLook(const Cell& a, const Cell& b) {
            a.blink == b.blink;
 }
 
-} // namespace
+using Screen = std::vector<std::vector<Cell>>;
 
-int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: screenshot OUT.svg [ARGUMENT ...]\n");
-        return 2;
-    }
-    TempDir dir;
-    RunOptions options{.directory = dir.path};
-    std::string prompt = "$ dovrin";
-    for (int i = 2; i < argc; ++i) {
-        options.args.emplace_back(argv[i]);
-        prompt += std::string(" ") + argv[i];
-    }
-    RunResult run = RunDovrin(options);
-    run.raw = prompt + "\r\n" + run.raw + "$ ";
-    ReadScreen(run);
+// The PC's colour order (black, blue, green, cyan, red, magenta, brown, grey) in the palette's.
+constexpr int PaletteIndex[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// 80 x 25 cells of character and attribute; bits 0-3 foreground, 4-6 background, 7 blink. A
+// black background is drawn as the pictures' own dark one.
+Screen DosScreen(const std::string& cells) {
+    Screen screen(25, std::vector<Cell>(80));
+    for (std::size_t i = 0; i < 80 * 25 && 2 * i + 1 < cells.size(); ++i) {
+        const auto glyph = static_cast<unsigned char>(cells[2 * i]);
+        const auto attribute = static_cast<unsigned char>(cells[2 * i + 1]);
+        const int background = (attribute >> 4) & 7;
+        Cell& cell = screen[i / 80][i % 80];
+        cell.text = glyph > ' ' && glyph < 127 ? std::string(1, static_cast<char>(glyph)) : "";
+        cell.foreground = PaletteIndex[attribute & 7] + (attribute & 8);
+        cell.background = background == 0 ? -1 : PaletteIndex[background];
+        cell.bold = false;
+        cell.blink = (attribute & 0x80) != 0;
+    }
+    return screen;
+}
+
+std::string Row(const std::vector<Cell>& cells) {
+    std::string text;
+    for (const Cell& cell : cells) {
+        text += cell.text.empty() ? " " : cell.text;
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+bool WriteSvg(const Screen& screen, const char* path) {
     int rows = 0;
-    for (int row = 0; row < static_cast<int>(run.screen.size()); ++row) {
-        if (!run.Row(row).empty()) {
+    for (int row = 0; row < static_cast<int>(screen.size()); ++row) {
+        if (!Row(screen[row]).empty()) {
             rows = row + 1;
         }
     }
     const int width = 80 * CellWidth + 2 * CellWidth;
     const int height = rows * CellHeight + CellHeight;
-    std::ofstream svg(argv[1]);
+    std::ofstream svg(path);
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
         << "\" font-family=\"DejaVu Sans Mono, monospace\" font-size=\"15\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"" << DefaultBackground << "\"/>\n";
     for (int row = 0; row < rows; ++row) {
-        const std::vector<Cell>& cells = run.screen[row];
+        const std::vector<Cell>& cells = screen[row];
         for (int column = 0; column < 80;) {
             int end = column + 1;
             while (end < 80 && SameLook(cells[end], cells[column])) {
@@ -119,5 +136,33 @@ int main(int argc, char** argv) {
         }
     }
     svg << "</svg>\n";
-    return svg.good() ? 0 : 1;
+    return svg.good();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--dos-cells") {
+        std::ifstream in(argv[2], std::ios::binary);
+        const std::string cells((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        return cells.size() >= 80 * 25 * 2 && WriteSvg(DosScreen(cells), argv[3]) ? 0 : 1;
+    }
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: screenshot OUT.svg [ARGUMENT ...]\n"
+                             "       screenshot --dos-cells DUMP OUT.svg\n");
+        return 2;
+    }
+    TempDir dir;
+    RunOptions options{.directory = dir.path};
+    std::string prompt = "$ dovrin";
+    for (int i = 2; i < argc; ++i) {
+        options.args.emplace_back(argv[i]);
+        prompt += std::string(" ") + argv[i];
+    }
+    RunResult run = RunDovrin(options);
+    run.raw = prompt + "\r\n" + run.raw + "$ ";
+    ReadScreen(run);
+
+    return WriteSvg(run.screen, argv[1]) ? 0 : 1;
 }
