@@ -4,6 +4,7 @@
 #include <vterm.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +97,9 @@ void Prepare(const RunOptions& options, Launch& launch) {
             _exit(124);
         }
     }
+    // As a shell starts it: a test runner that ignores these would hide a run they kill.
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
     execve(launch.argv[0], launch.argv.data(), launch.envp.data());
     _exit(125);
 }
@@ -235,6 +239,39 @@ RunResult RunDovrin(const RunOptions& options) {
     unlink(outPath.c_str());
     ReadScreen(result);
     return result;
+}
+
+int StartDovrin(const RunOptions& options, int errorFd) {
+    Launch launch;
+    Prepare(options, launch);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        const int in = open("/dev/null", O_RDONLY);
+        if (in < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(errorFd, STDERR_FILENO) < 0) {
+            _exit(122);
+        }
+        Exec(options, launch, "/dev/null", std::string());
+    }
+    EXPECT_GT(pid, 0) << "fork: " << std::strerror(errno);
+    return pid;
+}
+
+int WaitDovrin(int pid, const RunOptions& options, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        usleep(100);
+    }
+    const bool timedOut = ended == 0;
+    if (timedOut) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    RemoveFakeTimeLeftovers(options, pid);
+    return timedOut ? -1 : Status(status);
 }
 
 TempDir::TempDir() {

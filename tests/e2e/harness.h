@@ -38,6 +38,15 @@ struct RunResult {
 
 RunResult RunDovrin(const RunOptions& options);
 
+// For faults made while a run is going on: starts it without a terminal, in a session of its
+// own, standard error on `errorFd`, standard input and output on /dev/null, and returns its
+// process id at once (options.terminal is not looked at).
+int StartDovrin(const RunOptions& options, int errorFd);
+
+// The status of a run that StartDovrin began (as RunResult.status gives it), or -1 when it had
+// not ended within `seconds`; it is then killed.
+int WaitDovrin(int pid, const RunOptions& options, double seconds);
+
 // Fills result.screen and result.bells from result.raw.
 void ReadScreen(RunResult& result);
 

@@ -1,9 +1,11 @@
 // Real faults of a real file system, made for each test in a private mount namespace: status 0
 // and "Successful!" only when the 64 bytes are on the disk, otherwise the one failure report.
+#include "expected.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +17,8 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -98,16 +102,20 @@ std::string Mkdir(const std::string& path, mode_t mode = 0755) {
     return path;
 }
 
+// The row below the banner.
+const int MessageRow = static_cast<int>(ExpectedLines("banner").size());
+
 void ExpectFailure(const RunResult& run, const std::string& shownPath) {
     EXPECT_EQ(run.status, 1);
-    const std::string message = "Unable to write " + shownPath + "!";
-    EXPECT_EQ(run.Row(2), message);
-    EXPECT_TRUE(run.At(2, 0).blink && run.At(2, 0).foreground == 9);
-    EXPECT_EQ(run.Row(3), "");
+    EXPECT_EQ(run.Row(MessageRow), ExpectedFailure(shownPath));
+    EXPECT_TRUE(run.At(MessageRow, 0).blink && run.At(MessageRow, 0).foreground == 9);
+    EXPECT_EQ(run.Row(MessageRow + 1), "");
     EXPECT_EQ(run.bells, 1);
-    EXPECT_EQ(run.raw.find("Successful!"), std::string::npos);
+    EXPECT_EQ(run.raw.find(ExpectedSuccess()), std::string::npos);
     EXPECT_EQ(run.standardOutput, "");
 }
+
+const std::string Old = "Last successful transfer with hub : Tue Mar 03 09:05:07 1992\r\n\r\n";
 
 // Fills the file system at `dir` with one file until it takes no more.
 void FillUp(const std::string& dir) {
@@ -162,8 +170,6 @@ TEST(Faults, AWriteThatStoresFewerBytesIsAFailure) {
         EXPECT_EQ(left.substr(0, 10), Prefix.substr(0, 10));
     }
 }
-
-const std::string Old = "Last successful transfer with hub : Tue Mar 03 09:05:07 1992\r\n\r\n";
 
 TEST(Faults, AReadOnlyFileKeepsItsContent) {
     TempDir dir;
@@ -244,50 +250,57 @@ TEST(Faults, AMissingDirectoryGetsNothing) {
     EXPECT_FALSE(Exists(dir.path + "/none"));
 }
 
-TEST(Faults, SpecialFiles) {
+// Devices named LASTTIME.TXT: a write that fails is a failure; a device that cannot be synced
+// is none.
+TEST(Faults, DevicesNamedLikeTheFile) {
     TempDir dir;
-    const std::string link = dir.path + "/LASTTIME.TXT";
-    ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
-    ExpectFailure(RunDovrin({.directory = dir.path}), "LASTTIME.TXT");
+    const std::string device = dir.path + "/LASTTIME.TXT";
+    ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0) << std::strerror(errno);
+    ExpectFailure(RunDovrin({.directory = dir.path}), "LASTTIME.TXT"); // a full disk, always
 
-    // Nothing to sync is no failure.
-    ASSERT_EQ(unlink(link.c_str()), 0);
-    ASSERT_EQ(symlink("/dev/null", link.c_str()), 0);
-    const RunResult run = RunDovrin({.directory = dir.path});
+    ASSERT_EQ(unlink(device.c_str()), 0);
+    ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+    const RunResult run = RunDovrin({.directory = dir.path}); // nothing to sync, nothing to cut
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.Row(2), "Successful!");
+    EXPECT_EQ(run.Row(MessageRow), ExpectedSuccess());
 }
 
-// Close means on the disk: the record is synced before it is closed, and success is shown
-// only after that. strace shows the calls the program made, in order.
-TEST(Durability, TheRecordIsSyncedBeforeItIsClosed) {
+// Close means on the disk, and the record is never emptied on the way: the banner goes out
+// first, on its own; the clock is read and shown (the time zone loaded) before the file is
+// opened; the file is opened without O_TRUNC, written over, cut to 64 bytes, synced and closed;
+// success is shown only after that. strace shows the calls the program made, in order.
+TEST(Durability, TheRecordIsWrittenCutSyncedAndClosedInThatOrder) {
     TempDir dir;
     Mkdir(dir.path + "/out");
     const std::string trace = dir.path + "/trace";
     const RunResult run =
-        RunDovrin({.args = {"-o", trace, "-s", "256", "-e", "trace=openat,write,fsync,close",
-                            DOVRIN_BINARY, "out"},
+        RunDovrin({.args = {"-o", trace, "-s", "256", "-e",
+                            "trace=openat,write,ftruncate,fsync,close", DOVRIN_BINARY, "out"},
                    .directory = dir.path,
                    .program = "/usr/bin/strace"});
     ASSERT_EQ(run.status, 0);
     const std::string calls = ReadFile(trace);
     std::smatch match;
-    ASSERT_TRUE(
-        std::regex_search(calls, match, std::regex(R"(openat\(AT_FDCWD, "/dev/tty".*\) = (\d+))")))
-        << calls;
-    const std::string console = match[1];
     ASSERT_TRUE(std::regex_search(
-        calls, match, std::regex(R"(openat\(AT_FDCWD, "out/LASTTIME.TXT", .*\) = (\d+))")))
+        calls, match, std::regex(R"(openat\(AT_FDCWD, "out/LASTTIME.TXT", ([^,]*), .*\) = (\d+))")))
         << calls;
-    const std::string file = match[1];
+    const std::string flags = match[1];
+    EXPECT_EQ(flags.find("O_TRUNC"), std::string::npos) << flags;
+    EXPECT_NE(flags.find("O_NOFOLLOW"), std::string::npos) << flags;
+    EXPECT_NE(flags.find("O_NONBLOCK"), std::string::npos) << flags;
+    const std::string file = match[2];
     const std::regex steps[] = {
+        std::regex(R"(^write\(2, "[^"]*DOVRIN\.EXE v2\.0[^"]*", \d+\) += \d+$)"),
+        std::regex(R"(^openat\(AT_FDCWD, ".*/Europe/Berlin", .*)"),
+        std::regex(R"(^openat\(AT_FDCWD, "out/LASTTIME.TXT", .*)"),
         std::regex("^write\\(" + file +
                    R"(, "Last successful transfer with hub : .*", 64\) += 64$)"),
+        std::regex("^ftruncate\\(" + file + R"(, 64\) += 0$)"),
         std::regex("^fsync\\(" + file + R"(\) += 0$)"),
         std::regex("^close\\(" + file + R"(\) += 0$)"),
-        std::regex("^write\\(" + console + R"(, ".*Successful!.*)"),
+        std::regex("^write\\(2, \".*" + ExpectedSuccess() + ".*"),
     };
-    std::istringstream lines(match.suffix().str());
+    std::istringstream lines(calls);
     std::string line;
     std::size_t found = 0;
     while (found < std::size(steps) && std::getline(lines, line)) {
@@ -297,6 +310,220 @@ TEST(Durability, TheRecordIsSyncedBeforeItIsClosed) {
     }
     EXPECT_EQ(found, std::size(steps)) << "step " << found << " is missing or out of order in\n"
                                        << calls;
+
+    // The first write to the console is the whole banner and nothing else.
+    ASSERT_TRUE(std::regex_search(calls, match, std::regex(R"re(write\(2, "([^"]*)", \d+\))re")));
+    std::string banner;
+    for (const std::string& row : ExpectedLines("banner")) {
+        banner += row + "\\r\\n"; // as strace shows CR LF
+    }
+    EXPECT_EQ(std::regex_replace(match[1].str(), std::regex(R"(\\33\[[0-9;]*m)"), ""), banner);
+}
+
+// A file-size limit makes the write fail (EFBIG at 0, a short write at 10) rather than kill the
+// run, and the record that was there stays as it was.
+TEST(Faults, AFileSizeLimitLeavesTheOldRecordWhole) {
+    for (const long limit : {0L, 10L}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        TempDir dir;
+        const std::string file = dir.path + "/LASTTIME.TXT";
+        WriteFile(file, Old);
+        ExpectFailure(RunDovrin({.directory = dir.path, .fileSizeLimit = limit}), "LASTTIME.TXT");
+        EXPECT_EQ(ReadFile(file), Old);
+    }
+}
+
+// An open file for the run's standard error, which the test reads back afterwards.
+int OpenLog(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0) << path << ": " << std::strerror(errno);
+    return fd;
+}
+
+// Standard error a pipe whose reader has gone, and no terminal (cron piping into a mailer that
+// died): the status is the run's own, never a death by SIGPIPE (141).
+TEST(Faults, AConsoleThatHasGoneNeverChangesTheStatus) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    for (const Case& c : {Case{{}, 0}, Case{{"/?"}, 2}, Case{{"missing"}, 1}}) {
+        SCOPED_TRACE("status " + std::to_string(c.status));
+        TempDir dir;
+        int ends[2];
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        close(ends[0]); // the reader is gone before the run writes
+        const RunOptions options{.args = c.args, .directory = dir.path};
+        const int pid = StartDovrin(options, ends[1]);
+        close(ends[1]);
+        EXPECT_EQ(WaitDovrin(pid, options, 10), c.status);
+        EXPECT_EQ(ReadFile(dir.path + "/LASTTIME.TXT").size(), c.status == 0 ? 64u : 0u);
+    }
+}
+
+TEST(Faults, AFifoWithoutAReaderFailsAtOnce) {
+    TempDir dir;
+    const std::string fifo = dir.path + "/LASTTIME.TXT";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string log = dir.path + "/log";
+    const int err = OpenLog(log);
+    const RunOptions options{.directory = dir.path};
+    const int pid = StartDovrin(options, err);
+    close(err);
+    EXPECT_EQ(WaitDovrin(pid, options, 2), 1) << "-1: still waiting after 2 s";
+    EXPECT_EQ(ReadFile(log), ExpectedLog({ExpectedFailure("LASTTIME.TXT"), ""}));
+    struct stat info {};
+    EXPECT_TRUE(lstat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+}
+
+// Whoever can write the directory must not be able to aim the run (root's, from cron) at another
+// file through a link named LASTTIME.TXT.
+TEST(Faults, ALinkNamedLikeTheFileIsRefused) {
+    TempDir dir;
+    const std::string target = dir.path + "/passwd";
+    const std::string link = dir.path + "/LASTTIME.TXT";
+    WriteFile(target, "root:x:0:0:root:/root:/bin/bash\n");
+    ASSERT_EQ(symlink("passwd", link.c_str()), 0);
+    ExpectFailure(RunDovrin({.directory = dir.path}), "LASTTIME.TXT");
+    EXPECT_EQ(ReadFile(target), "root:x:0:0:root:/root:/bin/bash\n");
+    EXPECT_EQ(std::filesystem::read_symlink(link), "passwd");
+}
+
+TEST(Faults, ADanglingLinkCreatesNothing) {
+    TempDir dir;
+    const std::string link = dir.path + "/LASTTIME.TXT";
+    ASSERT_EQ(symlink("planted", link.c_str()), 0);
+    ExpectFailure(RunDovrin({.directory = dir.path}), "LASTTIME.TXT");
+    EXPECT_FALSE(Exists(dir.path + "/planted"));
+    EXPECT_EQ(std::filesystem::read_symlink(link), "planted");
+}
+
+TEST(Faults, ALinkedDirectoryInThePathStillWorks) {
+    TempDir dir;
+    const std::string real = Mkdir(dir.path + "/real");
+    ASSERT_EQ(symlink("real", (dir.path + "/hub").c_str()), 0);
+    const RunResult run = RunDovrin({.args = {"hub"}, .directory = dir.path});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.Row(MessageRow), ExpectedSuccess());
+    const std::string record = ReadFile(real + "/LASTTIME.TXT");
+    EXPECT_EQ(record.size(), 64u);
+    EXPECT_EQ(record.substr(0, Prefix.size()), Prefix);
+}
+
+// True while the run has not ended (it is not reaped).
+bool StillRunning(int pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
+// The time zone is loaded while the clock is shown, and loading it can stall (TZ naming a FIFO,
+// a terminal, a slow file system). The old record stays untouched all that time: the file is
+// opened only once the timestamp is made.
+TEST(Faults, AStalledTimeZoneLeavesTheOldRecordUntouched) {
+    TempDir dir;
+    const std::string file = dir.path + "/LASTTIME.TXT";
+    WriteFile(file, Old);
+    const std::string zone = dir.path + "/zone";
+    ASSERT_EQ(mkfifo(zone.c_str(), 0644), 0);
+    const std::string log = dir.path + "/log";
+    const int err = OpenLog(log);
+    const RunOptions options{.directory = dir.path, .env = {"TZ=:" + zone}};
+    const int pid = StartDovrin(options, err);
+    close(err);
+
+    // The banner is out, so the run is past its start; it then waits to read the zone.
+    for (int i = 0; i < 5000 && ReadFile(log) != ExpectedLog({}); ++i) {
+        usleep(1000);
+    }
+    EXPECT_EQ(ReadFile(log), ExpectedLog({}));
+    usleep(300 * 1000);
+    EXPECT_TRUE(StillRunning(pid)) << "the run did not wait for its time zone";
+    EXPECT_EQ(ReadFile(file), Old);
+
+    // Opening the FIFO lets the run read the zone and go on.
+    const int writer = open(zone.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0) << std::strerror(errno);
+    const std::string berlin = ReadFile("/usr/share/zoneinfo/Europe/Berlin");
+    EXPECT_EQ(write(writer, berlin.data(), berlin.size()), static_cast<ssize_t>(berlin.size()));
+    close(writer);
+    EXPECT_EQ(WaitDovrin(pid, options, 10), 0);
+    EXPECT_EQ(ReadFile(log), ExpectedLog({ExpectedSuccess()}));
+    const std::string record = ReadFile(file);
+    EXPECT_EQ(record.size(), 64u);
+    EXPECT_NE(record, Old);
+    EXPECT_EQ(record.substr(0, Prefix.size()), Prefix);
+}
+
+// Clocks that cannot give the 24-character text. libfaketime's offsets count from now, so each
+// case names the moment and the offset is worked out from the test's own clock.
+TEST(Faults, AClockThatCannotBeShownChangesNothing) {
+    struct Case {
+        const char* moment;
+        long long seconds; // since the epoch
+    };
+    const Case cases[] = {
+        {"June 999", -30628670400LL},
+        {"June 10000", 253402300800LL + 180 * 86400LL},
+        {"a year that overflows an int once 1900 is added to tm_year", 67768000000000000LL},
+        {"past what localtime_r can break down", 1LL << 62},
+    };
+    for (const Case& c : cases) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(c.moment) + (existing ? ", over a record" : ", no file"));
+            TempDir dir;
+            const std::string file = dir.path + "/LASTTIME.TXT";
+            if (existing) {
+                WriteFile(file, Old);
+            }
+            const long long offset = c.seconds - static_cast<long long>(time(nullptr));
+            std::string fake = std::to_string(offset);
+            if (offset >= 0) {
+                fake.insert(0, 1, '+');
+            }
+            ExpectFailure(RunDovrin({.directory = dir.path, .fakeTime = fake}), "LASTTIME.TXT");
+            if (existing) {
+                EXPECT_EQ(ReadFile(file), Old);
+            } else {
+                EXPECT_FALSE(Exists(file));
+            }
+        }
+    }
+}
+
+// Bytes of a path that a terminal with 8-bit controls would obey never reach it raw; the
+// directory does not exist, so the path is shown in the failure message.
+TEST(Faults, NoControlInAPathReachesTheTerminal) {
+    struct Case {
+        std::string typed;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a\x9B"
+         "2Jb",
+         "a?2Jb"}, // 8-bit CSI: clear the screen
+        {"\x9D"
+         "0;owned\x9C",
+         "?0;owned?"}, // 8-bit OSC ... ST: set the window title
+        {"\xC2\x9B"
+         "2J",
+         "??2J"},                           // CSI as UTF-8 (U+009B)
+        {"\xFF\xFE", "??"},                 // never UTF-8
+        {"Z\xC3\xBCrich", "Z\xC3\xBCrich"}, // UTF-8 shows as typed
+    };
+    const auto high = [](const std::string& text) {
+        return std::count_if(text.begin(), text.end(),
+                             [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        TempDir dir;
+        const RunResult run = RunDovrin({.args = {c.typed}, .directory = dir.path});
+        const std::string shownPath = c.shown + "\\LASTTIME.TXT";
+        ExpectFailure(run, shownPath);
+        EXPECT_NE(run.raw.find(ExpectedFailure(shownPath)), std::string::npos);
+        EXPECT_EQ(high(run.raw), high(c.shown)) << "bytes from 128 up sent raw";
+    }
 }
 
 } // namespace

@@ -1,0 +1,85 @@
+// Runs killed with SIGKILL after a random delay over an existing record: whatever moment the kill
+// lands on, the file is one whole 64-byte record, the old one or the new one.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Runs = 400;
+
+const std::string Old = "Last successful transfer with hub : Tue Mar 03 09:05:07 1992\r\n\r\n";
+const std::regex Record(
+    "Last successful transfer with hub : [A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d "
+    "\\d{4}\r\n\r\n");
+
+TEST(Kill, ARunKilledAtAnyMomentLeavesOneWholeRecord) {
+    TempDir dir;
+    const std::string file = dir.path + "/LASTTIME.TXT";
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(null, 0);
+    const RunOptions options{.directory = dir.path};
+
+    // How long a whole run takes here (from the fork to the reaping), so that the kills spread
+    // over all of it.
+    std::vector<long> durations;
+    for (int i = 0; i < 9; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(WaitDovrin(StartDovrin(options, null), options, 10), 0);
+        durations.push_back(static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                  std::chrono::steady_clock::now() - start)
+                                                  .count()));
+    }
+    std::sort(durations.begin(), durations.end());
+    const long longest = std::min(5000L, durations[durations.size() / 2]); // up to a few ms
+
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> delay(0, longest);
+    int keptOld = 0;
+    int killedAfterWriting = 0;
+    int finished = 0;
+    std::vector<std::string> broken;
+    for (int run = 0; run < Runs; ++run) {
+        WriteFile(file, Old);
+        const int pid = StartDovrin(options, null);
+        usleep(static_cast<useconds_t>(delay(random)));
+        kill(pid, SIGKILL);
+        const int status = WaitDovrin(pid, options, 10);
+        const std::string content = ReadFile(file);
+        if (status == 0) {
+            ++finished;
+        } else if (content == Old) {
+            ++keptOld;
+        } else {
+            ++killedAfterWriting;
+        }
+        const bool whole = content == Old || std::regex_match(content, Record);
+        if (!whole || (status != 0 && status != 128 + SIGKILL)) {
+            broken.push_back("status " + std::to_string(status) + ": \"" + content + "\"");
+        }
+    }
+    close(null);
+
+    EXPECT_TRUE(broken.empty()) << broken.size()
+                                << " runs left no whole record, the first: " << broken.front();
+    std::printf("%d runs killed after 0-%ld us (a run takes %ld-%ld us here, median %ld; seed %u): "
+                "%d left the "
+                "old record, %d the new one, %d had finished; %zu left anything else\n",
+                Runs, longest, durations.front(), durations.back(), longest, seed, keptOld,
+                killedAfterWriting, finished, broken.size());
+}
+
+} // namespace
