@@ -49,6 +49,23 @@ const char* Foreground(const Cell& cell) {
     return cell.bold ? "#ffffff" : DefaultForeground;
 }
 
+// The argument as it would be typed in a POSIX shell: quoted when the shell would change it, so
+// the prompt in the picture can be typed as shown (an unquoted "/?" is a glob pattern).
+std::string ShellWord(const std::string& argument) {
+    const bool plain =
+        !argument.empty() &&
+        argument.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                   "0123456789_-./:,+=@%") == std::string::npos;
+    if (plain) {
+        return argument;
+    }
+    std::string word = "'";
+    for (const char c : argument) {
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return word + "'";
+}
+
 bool SameLook(const Cell& a, const Cell& b) {
     return a.foreground == b.foreground && a.background == b.background && a.bold == b.bold &&
            a.blink == b.blink;
@@ -158,7 +175,8 @@ int main(int argc, char** argv) {
     std::string prompt = "$ dovrin";
     for (int i = 2; i < argc; ++i) {
         options.args.emplace_back(argv[i]);
-        prompt += std::string(" ") + argv[i];
+        prompt += ' ';
+        prompt += ShellWord(argv[i]);
     }
     RunResult run = RunDovrin(options);
     run.raw = prompt + "\r\n" + run.raw + "$ ";
