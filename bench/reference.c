@@ -2,6 +2,7 @@
    allows. Not part of the product; bench/run measures both. */
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -45,7 +46,11 @@ int main(void) {
     if (ok) {
         fd = open("LASTTIME.TXT", O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     }
-    ok = fd >= 0 && write(fd, record, 64) == 64 && ftruncate(fd, 64) == 0;
+    struct rlimit limit;
+    ok = fd >= 0 &&
+         !(getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+           limit.rlim_cur < 64) &&
+         write(fd, record, 64) == 64 && ftruncate(fd, 64) == 0;
     ok = fd >= 0 && fsync(fd) == 0 && close(fd) == 0 && ok;
     if (!ok) {
         put("\033[5;91mUnable to write LASTTIME.TXT!\r\n\033[0m\r\n\a",

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +63,13 @@ bool HostCreateFile(std::string_view path, HostFile* file) {
 }
 
 bool HostWriteFile(HostFile file, const char* bytes, std::size_t size) {
+    // A file-size limit would cut the write short and leave the new record's start over the old
+    // one's end: refuse it whole, so the old record stays as it was. The write is at offset 0.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        limit.rlim_cur < size) {
+        return false;
+    }
     ssize_t written = -1;
     do {
         written = write(static_cast<int>(file), bytes, size);

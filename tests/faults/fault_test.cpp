@@ -160,15 +160,18 @@ TEST(Faults, NoFreeInodesCreatesNothing) {
     EXPECT_FALSE(Exists(full + "/LASTTIME.TXT"));
 }
 
-TEST(Faults, AWriteThatStoresFewerBytesIsAFailure) {
+// A limit below the record's size is a failure before anything is written: a write cut short
+// would leave part of a record.
+TEST(Faults, AFileSizeLimitBelowTheRecordIsAFailure) {
     for (const long limit : {10L, 63L}) {
         TempDir dir;
         const RunResult run = RunDovrin({.directory = dir.path, .fileSizeLimit = limit});
         ExpectFailure(run, "LASTTIME.TXT");
-        const std::string left = ReadFile(dir.path + "/LASTTIME.TXT");
-        EXPECT_EQ(left.size(), static_cast<std::size_t>(limit));
-        EXPECT_EQ(left.substr(0, 10), Prefix.substr(0, 10));
+        EXPECT_EQ(ReadFile(dir.path + "/LASTTIME.TXT"), "");
     }
+    TempDir dir;
+    EXPECT_EQ(RunDovrin({.directory = dir.path, .fileSizeLimit = 64}).status, 0);
+    EXPECT_EQ(ReadFile(dir.path + "/LASTTIME.TXT").size(), 64u);
 }
 
 TEST(Faults, AReadOnlyFileKeepsItsContent) {
@@ -320,10 +323,10 @@ TEST(Durability, TheRecordIsWrittenCutSyncedAndClosedInThatOrder) {
     EXPECT_EQ(std::regex_replace(match[1].str(), std::regex(R"(\\33\[[0-9;]*m)"), ""), banner);
 }
 
-// A file-size limit makes the write fail (EFBIG at 0, a short write at 10) rather than kill the
-// run, and the record that was there stays as it was.
+// A file-size limit makes the write fail rather than kill the run, and the record that was there
+// stays as it was: at 50 a write cut short would put the new date over the old time and year.
 TEST(Faults, AFileSizeLimitLeavesTheOldRecordWhole) {
-    for (const long limit : {0L, 10L}) {
+    for (const long limit : {0L, 10L, 50L, 63L}) {
         SCOPED_TRACE("limit " + std::to_string(limit));
         TempDir dir;
         const std::string file = dir.path + "/LASTTIME.TXT";
