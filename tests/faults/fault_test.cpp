@@ -1,5 +1,6 @@
 // Real faults of a real file system, made for each test in a private mount namespace: status 0
 // and "Successful!" only when the 64 bytes are on the disk, otherwise the one failure report.
+#include "expected.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -7,14 +8,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <regex>
-#include <sstream>
 #include <string>
 
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -100,12 +100,11 @@ std::string Mkdir(const std::string& path, mode_t mode = 0755) {
 
 void ExpectFailure(const RunResult& run, const std::string& shownPath) {
     EXPECT_EQ(run.status, 1);
-    const std::string message = "Unable to write " + shownPath + "!";
-    EXPECT_EQ(run.Row(2), message);
+    EXPECT_EQ(run.Row(2), FailureLine(shownPath));
     EXPECT_TRUE(run.At(2, 0).blink && run.At(2, 0).foreground == 9);
     EXPECT_EQ(run.Row(3), "");
     EXPECT_EQ(run.bells, 1);
-    EXPECT_EQ(run.raw.find("Successful!"), std::string::npos);
+    EXPECT_EQ(run.raw.find(SuccessLine()), std::string::npos);
     EXPECT_EQ(run.standardOutput, "");
 }
 
@@ -245,58 +244,56 @@ TEST(Faults, AMissingDirectoryGetsNothing) {
 }
 
 TEST(Faults, SpecialFiles) {
+    // A link named like the file is never followed: it and what it points at stay as they were.
     TempDir dir;
     const std::string link = dir.path + "/LASTTIME.TXT";
-    ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
-    ExpectFailure(RunDovrin({.directory = dir.path}), "LASTTIME.TXT");
+    for (const char* target : {"/dev/full", "/dev/null"}) {
+        ASSERT_EQ(symlink(target, link.c_str()), 0);
+        ExpectFailure(RunDovrin({.directory = dir.path}), "LASTTIME.TXT");
+        char aim[64] = {};
+        EXPECT_GT(readlink(link.c_str(), aim, sizeof aim - 1), 0);
+        EXPECT_STREQ(aim, target);
+        ASSERT_EQ(unlink(link.c_str()), 0);
+    }
 
-    // Nothing to sync is no failure.
-    ASSERT_EQ(unlink(link.c_str()), 0);
-    ASSERT_EQ(symlink("/dev/null", link.c_str()), 0);
+    // A device of its own, with no length to cut and nothing to sync, is no failure.
+    ASSERT_EQ(mknod(link.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
     const RunResult run = RunDovrin({.directory = dir.path});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.Row(2), "Successful!");
+    EXPECT_EQ(run.Row(2), SuccessLine());
 }
 
-// Close means on the disk: the record is synced before it is closed, and success is shown
-// only after that. strace shows the calls the program made, in order.
-TEST(Durability, TheRecordIsSyncedBeforeItIsClosed) {
+// Close means on the disk: the record is written over the old one, cut to its size, synced and
+// closed, and success is shown only after that. strace shows the calls the program made, in
+// order.
+TEST(Durability, TheRecordIsCutAndSyncedBeforeItIsClosed) {
     TempDir dir;
     Mkdir(dir.path + "/out");
     const std::string trace = dir.path + "/trace";
     const RunResult run =
-        RunDovrin({.args = {"-o", trace, "-s", "256", "-e", "trace=openat,write,fsync,close",
-                            DOVRIN_BINARY, "out"},
+        RunDovrin({.args = {"-o", trace, "-s", "256", "-e",
+                            "trace=openat,write,ftruncate,fsync,close", DOVRIN_BINARY, "out"},
                    .directory = dir.path,
                    .program = "/usr/bin/strace"});
     ASSERT_EQ(run.status, 0);
-    const std::string calls = ReadFile(trace);
-    std::smatch match;
-    ASSERT_TRUE(
-        std::regex_search(calls, match, std::regex(R"(openat\(AT_FDCWD, "/dev/tty".*\) = (\d+))")))
-        << calls;
-    const std::string console = match[1];
-    ASSERT_TRUE(std::regex_search(
-        calls, match, std::regex(R"(openat\(AT_FDCWD, "out/LASTTIME.TXT", .*\) = (\d+))")))
-        << calls;
-    const std::string file = match[1];
-    const std::regex steps[] = {
-        std::regex("^write\\(" + file +
-                   R"(, "Last successful transfer with hub : .*", 64\) += 64$)"),
-        std::regex("^fsync\\(" + file + R"(\) += 0$)"),
-        std::regex("^close\\(" + file + R"(\) += 0$)"),
-        std::regex("^write\\(" + console + R"(, ".*Successful!.*)"),
+    const std::vector<std::string> lines = TraceLines(trace);
+    const std::size_t open = FindCall(lines, "openat(AT_FDCWD, \"out/LASTTIME.TXT\", ", "");
+    ASSERT_LT(open, lines.size()) << ReadFile(trace);
+    const std::string file = std::to_string(Returned(lines[open]));
+    const std::string steps[][3] = {
+        {"write(" + file + ", \"" + Prefix, "", " = 64"},
+        {"ftruncate(" + file + ", 64)", "", " = 0"},
+        {"fsync(" + file + ")", "", " = 0"},
+        {"close(" + file + ")", "", " = 0"},
+        {"write(2, ", SuccessLine(), ""},
     };
-    std::istringstream lines(match.suffix().str());
-    std::string line;
-    std::size_t found = 0;
-    while (found < std::size(steps) && std::getline(lines, line)) {
-        if (std::regex_match(line, steps[found])) {
-            ++found;
-        }
+    std::size_t at = open;
+    for (const auto& step : steps) {
+        at = FindCall(lines, step[0], step[1], at + 1);
+        ASSERT_LT(at, lines.size()) << step[0] << " is missing or out of order in\n"
+                                    << ReadFile(trace);
+        EXPECT_TRUE(lines[at].ends_with(step[2])) << lines[at];
     }
-    EXPECT_EQ(found, std::size(steps)) << "step " << found << " is missing or out of order in\n"
-                                       << calls;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Many runs at once into one directory: every run succeeds, and the file, whenever it is read,
 // is absent, empty (between a truncate and its write) or exactly one run's record.
+#include "expected.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ TEST(Load, ConcurrentRunsNeverMixTheirRecords) {
                 const RunResult result =
                     RunDovrin({.directory = dir.path, .terminal = false, .fakeTime = day});
                 if (result.status != 0 ||
-                    result.standardError.find("Successful!") == std::string::npos) {
+                    result.standardError.find(SuccessLine()) == std::string::npos) {
                     ++failures;
                 }
             }
