@@ -1,6 +1,8 @@
 // DOVRIN.EXE in DOSBox, as a DOS user meets it: a host directory mounted as C:, one batch file
 // that runs every case, and what it leaves behind read back here: each case's ERRORLEVEL, the
 // 80 x 25 cells of the text screen after it (character and attribute), and the files on C:.
+#include "expected.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,16 +35,6 @@ std::string ReadFile(const fs::path& path) {
 
 void WriteFile(const fs::path& path, std::string_view content) {
     std::ofstream(path, std::ios::binary) << content;
-}
-
-// The texts every suite expects, one screen line per line.
-std::vector<std::string> ExpectedLines(const char* name) {
-    std::ifstream in(fs::path(DOVRIN_EXPECTED_DIR) / name);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 struct Cell {
@@ -186,26 +178,20 @@ const std::string OldRecord =
 Screen ExpectedScreen(const Case& c) {
     ScreenModel model(c.row, c.start);
     const Attributes& a = c.attributes;
-    const std::vector<std::string> banner = ExpectedLines("banner.txt");
-    // The first line is the program's name and version, then the maker's notice in another
-    // colour, from its first blank on.
-    const std::size_t nameEnd = banner.at(0).find(' ', std::string_view("DOVRIN.EXE ").size());
-    model.Put(banner[0].substr(0, nameEnd), a.name);
-    model.Put(banner[0].substr(nameEnd), a.notice);
+    model.Put(ProgramName(), a.name);
+    model.Put(MakerNotice(), a.notice);
     model.LineEnd(a.notice);
-    model.Put(banner.at(1), a.purpose);
+    model.Put(Purpose(), a.purpose);
     model.LineEnd(a.purpose);
     if (c.ending == Ending::Success) {
-        model.Put(ExpectedLines("success.txt").at(0), a.ending);
+        model.Put(SuccessLine(), a.ending);
         model.LineEnd(a.ending);
     } else if (c.ending == Ending::Failure) {
-        std::string failure = ExpectedLines("failure.txt").at(0);
-        failure.replace(failure.find("PATH"), 4, c.path);
-        model.Put(failure, a.ending);
+        model.Put(FailureLine(c.path), a.ending);
         model.LineEnd(a.ending);
         model.LineEnd(a.restored); // after the bell, which shows nothing
     } else {
-        const std::vector<std::string> help = ExpectedLines("help.txt");
+        const std::vector<std::string> help = HelpLines();
         EXPECT_EQ(help.size(), 8u);
         EXPECT_EQ(help.at(0), "");
         model.LineEnd(a.purpose); // the empty line comes before the colour changes

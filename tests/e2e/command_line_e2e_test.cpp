@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include "expected.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,85 +9,78 @@
 
 namespace {
 
-const char* const HelpLines[] = {
-    "When run with no parameters, Dovrin will create a file called",
-    "LASTTIME.TXT in the current directory which will contain the",
-    "same information as PostLink's LASTTIME.TXT.  You can also",
-    "give a directory name on the command line specifying where to",
-    "create the LASTTIME.TXT file.",
-    "",
-    "/H or /? will display this help text.",
-};
-
-TEST(CommandLine, EachHelpSwitchShowsTheHelpInWhiteAndWritesNothing) {
-    for (const char* help : {"/h", "/H", "-h", "-H", "/?", "-?"}) {
-        TempDir dir;
-        const RunResult run = RunDovrin({.args = {help}, .directory = dir.path});
-        EXPECT_EQ(run.status, 2) << help;
-        EXPECT_EQ(run.Row(1), "Creates a clone of PostLink's LASTTIME.TXT file.") << help;
-        EXPECT_EQ(run.Row(2), "") << help;
-        for (int i = 0; i < 7; ++i) {
-            EXPECT_EQ(run.Row(3 + i), HelpLines[i]) << help;
-            for (int column = 0; column < static_cast<int>(std::string(HelpLines[i]).size());
-                 ++column) {
-                const Cell& cell = run.At(3 + i, column);
-                EXPECT_TRUE(cell.bold && cell.foreground == -1 && !cell.blink)
-                    << help << " row " << 3 + i << " column " << column;
-            }
-        }
-        EXPECT_EQ(run.Row(10), "");
-        EXPECT_FALSE(Exists(dir.path + "/LASTTIME.TXT")) << help;
-        EXPECT_EQ(run.raw.substr(run.raw.size() - 4), "\x1b[0m") << help;
-        EXPECT_EQ(run.standardOutput, "");
+// The directories each case may name; the record goes to at most one of them.
+void MakeDirectories(const std::string& dir) {
+    for (const char* sub : {"sub", "sub/deeper", "other", "my", "my dir", "tab\there",
+                            "h\xc3\xa9llo \xe2\x82\xac\xf0\x9d\x84\x9e"}) {
+        ASSERT_EQ(mkdir((dir + "/" + sub).c_str(), 0755), 0) << sub;
     }
 }
 
-TEST(CommandLine, TheFirstArgumentThatIsNoSwitchNamesTheDirectory) {
-    struct Case {
-        std::vector<std::string> args;
-        const char* written; // relative to the working directory
+TEST(CommandLine, EachArgumentAsTheShellHandsItOver) {
+    const Expected cases[] = {
+        {{}, 0, SuccessRows(), "LASTTIME.TXT"},
+        {{"sub"}, 0, SuccessRows(), "sub/LASTTIME.TXT"},
+        {{"sub\\"}, 0, SuccessRows(), "sub/LASTTIME.TXT"},
+        {{"sub\\deeper"}, 0, SuccessRows(), "sub/deeper/LASTTIME.TXT"},
+        {{"/X", "sub"}, 0, SuccessRows(), "sub/LASTTIME.TXT"},
+        {{"-q", "/X"}, 0, SuccessRows(), "LASTTIME.TXT"},
+        {{"sub", "/?"}, 0, SuccessRows(), "sub/LASTTIME.TXT"},
+        {{"sub", "other"}, 0, SuccessRows(), "sub/LASTTIME.TXT"},
+        // A quoted name is one argument, blanks and tabs included; an empty one is none.
+        {{"my dir"}, 0, SuccessRows(), "my dir/LASTTIME.TXT"},
+        {{"tab\there"}, 0, SuccessRows(), "tab\there/LASTTIME.TXT"},
+        {{"", "sub"}, 0, SuccessRows(), "sub/LASTTIME.TXT"},
+        {{"my dir\\"}, 0, SuccessRows(), "my dir/LASTTIME.TXT"},
+        {{" /?"}, 1, FailureRows(" /?\\LASTTIME.TXT"), ""},
+        // A UTF-8 name is written into and shown as typed.
+        {{"h\xc3\xa9llo \xe2\x82\xac\xf0\x9d\x84\x9e"},
+         0,
+         SuccessRows(),
+         "h\xc3\xa9llo \xe2\x82\xac\xf0\x9d\x84\x9e/LASTTIME.TXT"},
+        {{"h\xc3\xa9llo/n\xc3\xb6"}, 1, FailureRows("h\xc3\xa9llo/n\xc3\xb6\\LASTTIME.TXT"), ""},
+        {{"no/such"}, 1, FailureRows("no/such\\LASTTIME.TXT"), ""},
+        // Long switches are directories.
+        {{"--help"}, 1, FailureRows("--help\\LASTTIME.TXT"), ""},
+        {{"/h"}, 2, HelpRows(), ""},
+        {{"/H"}, 2, HelpRows(), ""},
+        {{"-h"}, 2, HelpRows(), ""},
+        {{"-H"}, 2, HelpRows(), ""},
+        {{"/?"}, 2, HelpRows(), ""},
+        {{"-?"}, 2, HelpRows(), ""},
+        {{"", "/x", "-?", "sub"}, 2, HelpRows(), ""},
     };
-    const Case cases[] = {
-        {{"sub"}, "sub/LASTTIME.TXT"},
-        {{"sub\\"}, "sub/LASTTIME.TXT"},
-        {{"sub\\deeper"}, "sub/deeper/LASTTIME.TXT"},
-        {{"/X", "sub"}, "sub/LASTTIME.TXT"},
-        {{"-q", "/X"}, "LASTTIME.TXT"},
-        {{"sub", "/?"}, "sub/LASTTIME.TXT"},
-        {{"sub", "other"}, "sub/LASTTIME.TXT"},
-    };
-    for (const Case& c : cases) {
+    for (const Expected& c : cases) {
         TempDir dir;
-        ASSERT_EQ(mkdir((dir.path + "/sub").c_str(), 0755), 0);
-        ASSERT_EQ(mkdir((dir.path + "/sub/deeper").c_str(), 0755), 0);
-        ASSERT_EQ(mkdir((dir.path + "/other").c_str(), 0755), 0);
-        const RunResult run = RunDovrin({.args = c.args, .directory = dir.path});
-        EXPECT_EQ(run.status, 0) << c.args[0];
-        EXPECT_EQ(run.Row(2), "Successful!") << c.args[0];
-        EXPECT_EQ(ReadFile(dir.path + "/" + c.written).size(), 64u) << c.written;
-        for (const char* other : {"LASTTIME.TXT", "sub/LASTTIME.TXT", "sub/deeper/LASTTIME.TXT",
-                                  "other/LASTTIME.TXT"}) {
-            EXPECT_EQ(Exists(dir.path + "/" + other), std::string(other) == c.written) << other;
-        }
+        MakeDirectories(dir.path);
+        ExpectRun(dir.path, c);
     }
 }
 
-TEST(CommandLine, AnAbsoluteDirectory) {
+TEST(CommandLine, TheHelpIsInWhiteAndTheTerminalGetsItsColoursBack) {
+    TempDir dir;
+    const RunResult run = RunDovrin({.args = {"/?"}, .directory = dir.path});
+    EXPECT_EQ(run.status, 2);
+    const std::vector<std::string> help = HelpLines();
+    for (std::size_t i = 0; i < help.size(); ++i) {
+        const int row = 2 + static_cast<int>(i);
+        for (int column = 0; column < static_cast<int>(help[i].size()); ++column) {
+            const Cell& cell = run.At(row, column);
+            EXPECT_TRUE(cell.bold && cell.foreground == -1 && !cell.blink)
+                << "row " << row << " column " << column;
+        }
+    }
+    EXPECT_EQ(run.raw.substr(run.raw.size() - 4), "\x1b[0m");
+}
+
+TEST(CommandLine, AnAbsoluteDirectoryWithABlank) {
     TempDir dir;
     TempDir elsewhere;
-    const RunResult run = RunDovrin({.args = {dir.path}, .directory = elsewhere.path});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(ReadFile(dir.path + "/LASTTIME.TXT").size(), 64u);
+    MakeDirectories(dir.path);
+    ExpectRun(elsewhere.path, {{dir.path + "/my dir"}, 0, SuccessRows(), ""});
+    EXPECT_EQ(ReadFile(dir.path + "/my dir/LASTTIME.TXT").size(), 64u);
+    EXPECT_FALSE(Exists(dir.path + "/my/LASTTIME.TXT"));
     EXPECT_FALSE(Exists(elsewhere.path + "/LASTTIME.TXT"));
-}
-
-TEST(CommandLine, AMissingDirectoryIsNamedAsTyped) {
-    TempDir dir;
-    const RunResult run = RunDovrin({.args = {"no/such"}, .directory = dir.path});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.Row(2), "Unable to write no/such\\LASTTIME.TXT!");
-    EXPECT_EQ(run.bells, 1);
-    EXPECT_FALSE(Exists(dir.path + "/no"));
 }
 
 // A directory too long to hold with the file name is never cut short, even when it exists.
@@ -94,18 +89,9 @@ TEST(CommandLine, APathTooLongToHoldWritesNothing) {
     const std::string name(67, 'd');
     ASSERT_EQ(mkdir((dir.path + "/" + name).c_str(), 0755), 0);
     ASSERT_EQ(mkdir((dir.path + "/" + name.substr(0, 66)).c_str(), 0755), 0);
-    const RunResult run = RunDovrin({.args = {name}, .directory = dir.path});
-    EXPECT_EQ(run.status, 1);
-    const std::string message = "Unable to write " + name + "\\LASTTIME.TXT!";
-    EXPECT_EQ(run.Row(2) + run.Row(3), message);
-    EXPECT_EQ(run.bells, 1);
-    EXPECT_FALSE(Exists(dir.path + "/" + name + "/LASTTIME.TXT"));
-    EXPECT_FALSE(Exists(dir.path + "/" + name.substr(0, 66) + "/LASTTIME.TXT"));
-    EXPECT_FALSE(Exists(dir.path + "/LASTTIME.TXT"));
-
-    const RunResult fits = RunDovrin({.args = {name.substr(0, 66)}, .directory = dir.path});
-    EXPECT_EQ(fits.status, 0);
-    EXPECT_TRUE(Exists(dir.path + "/" + name.substr(0, 66) + "/LASTTIME.TXT"));
+    ExpectRun(dir.path, {{name}, 1, FailureRows(name + "\\LASTTIME.TXT"), ""});
+    ExpectRun(dir.path,
+              {{name.substr(0, 66)}, 0, SuccessRows(), name.substr(0, 66) + "/LASTTIME.TXT"});
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include "expected.h"
+
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <fcntl.h>
@@ -68,40 +71,74 @@ void Prepare(const RunOptions& options, Launch& launch) {
     launch.envp.push_back(nullptr);
 }
 
-// In the child, after the fork: never returns.
+// The steps of the child's set-up, named for the report when one fails.
+const char* const SetupSteps[] = {"chdir",          "standard output", "standard error",
+                                  "standard input", "setrlimit",       "setuid",
+                                  "execve"};
+
+// In the child, after the fork: only system calls, and never returns. A step that fails is
+// reported through `report` (closed by a successful exec), so it can never pass for the
+// program's own status.
+[[noreturn]] void Fail(int report, int step) {
+    const int failure[2] = {step, errno};
+    [[maybe_unused]] const ssize_t ignored = write(report, failure, sizeof failure);
+    _exit(127);
+}
+
 [[noreturn]] void Exec(const RunOptions& options, const Launch& launch, const std::string& outPath,
-                       const std::string& errPath) {
+                       const std::string& errPath, int errPipe, int report) {
     if (chdir(options.directory.c_str()) != 0) {
-        _exit(120);
+        Fail(report, 0);
     }
     const int out = open(outPath.c_str(), O_WRONLY | O_TRUNC);
     if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
-        _exit(121);
+        Fail(report, 1);
     }
-    if (!errPath.empty()) {
-        const int err = open(errPath.c_str(), O_WRONLY | O_TRUNC);
+    const int err = !errPath.empty() ? open(errPath.c_str(), O_WRONLY | O_TRUNC) : errPipe;
+    if (err >= 0 && dup2(err, STDERR_FILENO) < 0) {
+        Fail(report, 2);
+    }
+    if (!options.terminal) {
         const int in = open("/dev/null", O_RDONLY);
-        if (err < 0 || in < 0 || dup2(err, STDERR_FILENO) < 0 || dup2(in, STDIN_FILENO) < 0) {
-            _exit(122);
+        if (in < 0 || dup2(in, STDIN_FILENO) < 0) {
+            Fail(report, 3);
         }
     }
     if (options.fileSizeLimit >= 0) {
         const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
                            static_cast<rlim_t>(options.fileSizeLimit)};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-            _exit(123);
+            Fail(report, 4);
         }
     }
     if (options.uid >= 0) {
         if (setgroups(0, nullptr) != 0 || setgid(options.uid) != 0 || setuid(options.uid) != 0) {
-            _exit(124);
+            Fail(report, 5);
         }
+    }
+    if (options.umask >= 0) {
+        umask(static_cast<mode_t>(options.umask));
     }
     // As a shell starts it: a test runner that ignores these would hide a run they kill.
     signal(SIGPIPE, SIG_DFL);
     signal(SIGXFSZ, SIG_DFL);
     execve(launch.argv[0], launch.argv.data(), launch.envp.data());
-    _exit(125);
+    Fail(report, 6);
+}
+
+// Everything from `fd` to its end, repeating an interrupted read; a terminal's end is EIO.
+void ReadAll(int fd, std::string& into) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            into.append(buffer, static_cast<std::size_t>(got));
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;
+        }
+    }
 }
 
 // libfaketime leaves its shared memory behind when the process ends without running destructors,
@@ -167,6 +204,11 @@ void ReadScreen(RunResult& result) {
                 } else if (c < 0x800) {
                     out.text += static_cast<char>(0xC0 | (c >> 6));
                     out.text += static_cast<char>(0x80 | (c & 0x3F));
+                } else if (c >= 0x10000) {
+                    out.text += static_cast<char>(0xF0 | (c >> 18));
+                    out.text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                    out.text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                    out.text += static_cast<char>(0x80 | (c & 0x3F));
                 } else {
                     out.text += static_cast<char>(0xE0 | (c >> 12));
                     out.text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
@@ -192,49 +234,81 @@ std::string RunResult::Row(int row) const {
 
 RunResult RunDovrin(const RunOptions& options) {
     RunResult result;
+    const ErrorTo errorTo = !options.terminal && options.standardError == ErrorTo::Terminal
+                                ? ErrorTo::File
+                                : options.standardError;
     const std::string outPath = TempFile();
-    const std::string errPath = options.terminal ? std::string() : TempFile();
+    const std::string errPath = errorTo == ErrorTo::File ? TempFile() : std::string();
+    int errPipe[2] = {-1, -1};
+    int report[2] = {-1, -1};
+    if ((errorTo == ErrorTo::Pipe && pipe2(errPipe, O_CLOEXEC) != 0) ||
+        pipe2(report, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe2: " << std::strerror(errno);
+        return result;
+    }
     Launch launch;
     Prepare(options, launch);
-    int status = 0;
+    int master = -1;
+    pid_t pid = -1;
     if (options.terminal) {
         termios raw{};
         cfmakeraw(&raw);
         winsize size{};
         size.ws_row = Rows;
         size.ws_col = Columns;
-        int master = -1;
-        const pid_t pid = forkpty(&master, nullptr, &raw, &size);
-        if (pid == 0) {
-            Exec(options, launch, outPath, errPath);
-        }
-        EXPECT_GT(pid, 0) << "forkpty: " << std::strerror(errno);
-        char buffer[4096];
-        for (;;) {
-            const ssize_t got = read(master, buffer, sizeof buffer);
-            if (got > 0) {
-                result.raw.append(buffer, static_cast<std::size_t>(got));
-            } else if (got < 0 && errno == EINTR) {
-                continue;
-            } else {
-                break; // EIO once the child and its terminal are gone
-            }
-        }
-        close(master);
-        waitpid(pid, &status, 0);
-        RemoveFakeTimeLeftovers(options, pid);
+        pid = forkpty(&master, nullptr, &raw, &size);
     } else {
-        const pid_t pid = fork();
-        if (pid == 0) {
+        pid = fork();
+    }
+    if (pid == 0) {
+        if (!options.terminal) {
             setsid();
-            Exec(options, launch, outPath, errPath);
         }
-        waitpid(pid, &status, 0);
+        Exec(options, launch, outPath, errPath, errPipe[1], report[1]);
+    }
+    const int forkError = errno;
+    close(report[1]);
+    if (errPipe[1] >= 0) {
+        close(errPipe[1]);
+    }
+    if (pid < 0) {
+        ADD_FAILURE() << (options.terminal ? "forkpty: " : "fork: ") << std::strerror(forkError);
+    } else {
+        if (master >= 0) {
+            ReadAll(master, result.raw);
+            close(master);
+        }
+        if (errPipe[0] >= 0) {
+            ReadAll(errPipe[0], result.standardError);
+        }
+        std::string setup;
+        ReadAll(report[0], setup);
+        int failure[2] = {0, 0};
+        if (setup.size() == sizeof failure) {
+            std::memcpy(failure, setup.data(), sizeof failure);
+            ADD_FAILURE() << "the child could not be set up: " << SetupSteps[failure[0]] << ": "
+                          << std::strerror(failure[1]);
+        }
+        int status = 0;
+        pid_t waited = -1;
+        do {
+            waited = waitpid(pid, &status, 0);
+        } while (waited < 0 && errno == EINTR);
+        if (waited != pid) {
+            ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+        } else if (setup.empty()) {
+            result.status = Status(status);
+        }
         RemoveFakeTimeLeftovers(options, pid);
+    }
+    close(report[0]);
+    if (errPipe[0] >= 0) {
+        close(errPipe[0]);
+    }
+    if (!errPath.empty()) {
         result.standardError = ReadFile(errPath);
         unlink(errPath.c_str());
     }
-    result.status = Status(status);
     result.standardOutput = ReadFile(outPath);
     unlink(outPath.c_str());
     ReadScreen(result);
@@ -251,7 +325,7 @@ int StartDovrin(const RunOptions& options, int errorFd) {
         if (in < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(errorFd, STDERR_FILENO) < 0) {
             _exit(122);
         }
-        Exec(options, launch, "/dev/null", std::string());
+        Exec(options, launch, "/dev/null", std::string(), -1, -1); // no report: the status tells
     }
     EXPECT_GT(pid, 0) << "fork: " << std::strerror(errno);
     return pid;
@@ -299,4 +373,120 @@ void WriteFile(const std::string& path, const std::string& content) {
 bool Exists(const std::string& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0;
+}
+
+namespace {
+
+// Every LASTTIME.TXT under `directory`, with what it holds.
+std::map<std::string, std::string> Records(const std::string& directory) {
+    std::map<std::string, std::string> records;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(directory, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->path().filename() == "LASTTIME.TXT" && it->is_regular_file()) {
+            const std::string path = std::filesystem::relative(it->path(), directory).string();
+            records[path] = ReadFile(it->path().string());
+        }
+    }
+    return records;
+}
+
+std::string Shown(const std::vector<std::string>& args) {
+    std::string shown = "dovrin";
+    for (const std::string& arg : args) {
+        shown += " [" + arg + "]";
+    }
+    return shown;
+}
+
+} // namespace
+
+void ExpectRun(const std::string& directory, const Expected& expected) {
+    const std::map<std::string, std::string> before = Records(directory);
+    const RunResult run = RunDovrin({.args = expected.args, .directory = directory});
+    const std::string shown = Shown(expected.args);
+    EXPECT_EQ(run.status, expected.status) << shown;
+    for (int row = 0; row < Rows; ++row) {
+        const std::size_t index = static_cast<std::size_t>(row);
+        const std::string wanted = index < expected.rows.size() ? expected.rows[index] : "";
+        EXPECT_EQ(run.Row(row), wanted) << shown << ", row " << row;
+    }
+    EXPECT_EQ(run.standardOutput, "") << shown;
+    std::map<std::string, std::string> changed;
+    for (const auto& [path, content] : Records(directory)) {
+        const auto old = before.find(path);
+        if (old == before.end() || old->second != content) {
+            changed[path] = content;
+        }
+    }
+    if (expected.written.empty()) {
+        EXPECT_TRUE(changed.empty()) << shown << " wrote " << changed.begin()->first;
+        return;
+    }
+    EXPECT_EQ(changed.size(), 1u) << shown;
+    const auto record = changed.find(expected.written);
+    ASSERT_NE(record, changed.end()) << shown << " did not write " << expected.written;
+    EXPECT_EQ(record->second.size(), 64u) << shown;
+    EXPECT_EQ(record->second.rfind("Last successful transfer with hub : ", 0), 0u) << shown;
+}
+
+std::vector<std::string> SuccessRows() {
+    std::vector<std::string> rows = BannerLines();
+    rows.push_back(SuccessLine());
+    return rows;
+}
+
+std::vector<std::string> FailureRows(const std::string& shownPath) {
+    std::vector<std::string> rows = BannerLines();
+    const std::string line = FailureLine(shownPath);
+    for (std::size_t at = 0; at < line.size(); at += Columns) {
+        rows.push_back(line.substr(at, Columns));
+    }
+    rows.push_back("");
+    return rows;
+}
+
+std::vector<std::string> HelpRows() {
+    std::vector<std::string> rows = BannerLines();
+    for (const std::string& line : HelpLines()) {
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+std::string LogText(const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& row : rows) {
+        text += row + "\n";
+    }
+    return text;
+}
+
+std::vector<std::string> TraceLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(path));
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::size_t FindCall(const std::vector<std::string>& lines, const std::string& start,
+                     const std::string& part, std::size_t from) {
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        if (lines[i].rfind(start, 0) == 0 && lines[i].find(part) != std::string::npos) {
+            return i;
+        }
+    }
+    return lines.size();
+}
+
+long Returned(const std::string& line) {
+    const std::size_t equals = line.rfind(" = ");
+    if (equals == std::string::npos) {
+        return -1;
+    }
+    char* end = nullptr;
+    const long value = std::strtol(line.c_str() + equals + 3, &end, 10);
+    return end != line.c_str() + equals + 3 ? value : -1;
 }

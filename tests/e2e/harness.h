@@ -5,14 +5,23 @@
 #include <string>
 #include <vector>
 
+// Where the run's standard error goes.
+enum class ErrorTo {
+    Terminal, // the pseudo-terminal; without one, a file
+    File,     // a file, read back into RunResult::standardError
+    Pipe,     // a pipe that the test reads to its end
+};
+
 struct RunOptions {
     std::vector<std::string> args = {};
     std::string directory = {};        // the working directory
     std::vector<std::string> env = {}; // NAME=VALUE, on top of PATH, TERM=xterm and TZ
-    bool terminal = true;              // false: no controlling terminal, standard error kept
-    std::string fakeTime = {};         // a FAKETIME value; the clock is faked when set
-    long fileSizeLimit = -1;           // RLIMIT_FSIZE in bytes, when not negative
-    int uid = -1;                      // run as this user and group, when not negative
+    bool terminal = true; // false: no controlling terminal (setsid, stdin from /dev/null)
+    ErrorTo standardError = ErrorTo::Terminal;
+    int umask = -1;            // the run's umask, when not negative; else the test's own
+    std::string fakeTime = {}; // a FAKETIME value; the clock is faked when set
+    long fileSizeLimit = -1;   // RLIMIT_FSIZE in bytes, when not negative
+    int uid = -1;              // run as this user and group, when not negative
     std::string program = DOVRIN_BINARY;
 };
 
@@ -28,7 +37,7 @@ struct RunResult {
     int status = -1; // the exit status, or 128 + signal
     std::string raw; // every byte the terminal received
     std::string standardOutput;
-    std::string standardError;
+    std::string standardError; // what went to a file or a pipe
     int bells = 0;
     std::vector<std::vector<Cell>> screen; // 25 rows of 80 cells
 
@@ -58,6 +67,36 @@ struct TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 };
+
+// One end-to-end case: the arguments, the exit status, the screen's rows from the top (every
+// row below them blank), and the record written, relative to the working directory ("" for
+// none). Runs in the pseudo-terminal and also checks that standard output stays empty and that
+// no other LASTTIME.TXT under the directory was created or changed.
+struct Expected {
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> rows;
+    std::string written;
+};
+void ExpectRun(const std::string& directory, const Expected& expected);
+
+// The screen's rows for each ending: the banner, then the success line; the failure line as it
+// wraps at 80 columns and an empty line; the help.
+std::vector<std::string> SuccessRows();
+std::vector<std::string> FailureRows(const std::string& shownPath);
+std::vector<std::string> HelpRows();
+
+// The text a log receives: the same lines, each ended by LF.
+std::string LogText(const std::vector<std::string>& rows);
+
+// The lines of an strace output file, and the index of the first line at or after `from` that
+// begins with `start` and holds `part`; lines.size() when there is none.
+std::vector<std::string> TraceLines(const std::string& path);
+std::size_t FindCall(const std::vector<std::string>& lines, const std::string& start,
+                     const std::string& part, std::size_t from = 0);
+
+// The number that a system call returned, from its strace line ("... = 5"); -1 when none.
+long Returned(const std::string& line);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);

@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include "expected.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,8 +9,8 @@
 
 namespace {
 
-const std::string FirstLine = "DOVRIN.EXE v2.0 - Copyright (C) the dovrin developers.";
-const std::string SecondLine = "Creates a clone of PostLink's LASTTIME.TXT file.";
+const std::string Record1992 =
+    "Last successful transfer with hub : Tue Mar 03 09:05:07 1992\r\n\r\n";
 
 void ExpectColor(const RunResult& run, int row, int from, int to, int foreground, bool blink) {
     for (int column = from; column < to; ++column) {
@@ -21,11 +23,34 @@ void ExpectColor(const RunResult& run, int row, int from, int to, int foreground
 }
 
 void ExpectBanner(const RunResult& run) {
-    EXPECT_EQ(run.Row(0), FirstLine);
-    EXPECT_EQ(run.Row(1), SecondLine);
-    ExpectColor(run, 0, 0, 15, 14, false);                                  // light cyan
-    ExpectColor(run, 0, 15, static_cast<int>(FirstLine.size()), 11, false); // yellow
-    ExpectColor(run, 1, 0, static_cast<int>(SecondLine.size()), 13, false); // light magenta
+    const int name = static_cast<int>(ProgramName().size());
+    const int first = name + static_cast<int>(MakerNotice().size());
+    EXPECT_EQ(run.Row(0), ProgramName() + MakerNotice());
+    EXPECT_EQ(run.Row(1), Purpose());
+    ExpectColor(run, 0, 0, name, 14, false);                               // light cyan
+    ExpectColor(run, 0, name, first, 11, false);                           // yellow
+    ExpectColor(run, 1, 0, static_cast<int>(Purpose().size()), 13, false); // light magenta
+}
+
+// Bytes a terminal obeys: only the SGR sequences the run makes, CR, LF and the bell; nothing from
+// 128 up unless `utf8` text is expected.
+void ExpectOnlySgrAndText(const std::string& raw, bool utf8) {
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(raw[i]);
+        if (byte == 0x1b) {
+            std::size_t end = i + 1;
+            EXPECT_EQ(raw[end], '[') << "at " << i;
+            ++end;
+            while (end < raw.size() && ((raw[end] >= '0' && raw[end] <= '9') || raw[end] == ';')) {
+                ++end;
+            }
+            EXPECT_EQ(raw[end], 'm') << "at " << i;
+            i = end;
+        } else {
+            EXPECT_TRUE(byte >= 32 || byte == '\r' || byte == '\n' || byte == '\a') << "at " << i;
+            EXPECT_TRUE(byte != 127 && (utf8 || byte < 128)) << "at " << i;
+        }
+    }
 }
 
 TEST(Run, WritesTheRecordAndShowsSuccess) {
@@ -33,15 +58,15 @@ TEST(Run, WritesTheRecordAndShowsSuccess) {
     const RunResult run = RunDovrin({.directory = dir.path, .fakeTime = "1992-03-03 09:05:07"});
     EXPECT_EQ(run.status, 0);
     ExpectBanner(run);
-    EXPECT_EQ(run.Row(2), "Successful!");
-    ExpectColor(run, 2, 0, 11, 10, false); // light green
+    EXPECT_EQ(run.Row(2), SuccessLine());
+    ExpectColor(run, 2, 0, static_cast<int>(SuccessLine().size()), 10, false); // light green
     EXPECT_EQ(run.Row(3), "");
     EXPECT_EQ(run.bells, 0);
     EXPECT_EQ(run.standardOutput, "");
     // CR LF line ends on the wire, and the terminal's own colours back at the end.
-    EXPECT_EQ(run.raw.substr(run.raw.size() - 17), "Successful!\r\n\x1b[0m");
-    EXPECT_EQ(ReadFile(dir.path + "/LASTTIME.TXT"),
-              "Last successful transfer with hub : Tue Mar 03 09:05:07 1992\r\n\r\n");
+    EXPECT_EQ(run.raw.substr(run.raw.size() - SuccessLine().size() - 6),
+              SuccessLine() + "\r\n\x1b[0m");
+    EXPECT_EQ(ReadFile(dir.path + "/LASTTIME.TXT"), Record1992);
 }
 
 TEST(Run, StampsLocalTimeInTheRunsTimeZone) {
@@ -67,28 +92,34 @@ TEST(Run, StampsLocalTimeInTheRunsTimeZone) {
     }
 }
 
-TEST(Run, ReplacesAnOlderLongerRecordAndTwoRunsInOneSecondAgree) {
+TEST(Run, ReplacesAnOlderLongerRecordInPlaceAndTwoRunsInOneSecondAgree) {
     TempDir dir;
     const std::string path = dir.path + "/LASTTIME.TXT";
     WriteFile(path, std::string(500, 'x') + "\x1a");
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
     const RunOptions options{.directory = dir.path, .fakeTime = "2001-09-08 07:06:05"};
     EXPECT_EQ(RunDovrin(options).status, 0);
     const std::string first = ReadFile(path);
     EXPECT_EQ(first, "Last successful transfer with hub : Sat Sep 08 07:06:05 2001\r\n\r\n");
     EXPECT_EQ(RunDovrin(options).status, 0);
     EXPECT_EQ(ReadFile(path), first);
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "rewritten in place, not replaced";
 }
 
+// The file is created 0666 and the umask decides: run under masks where 0644 would differ.
 TEST(Run, CreatesAnOrdinaryFileUnderTheUmask) {
-    TempDir dir;
-    EXPECT_EQ(RunDovrin({.directory = dir.path}).status, 0);
-    struct stat info {};
-    ASSERT_EQ(stat((dir.path + "/LASTTIME.TXT").c_str(), &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_EQ(info.st_size, 64);
-    const mode_t mask = umask(0); // the run inherits ours
-    umask(mask);
-    EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask);
+    for (const int mask : {0, 002, 022, 077}) {
+        TempDir dir;
+        EXPECT_EQ(RunDovrin({.directory = dir.path, .umask = mask}).status, 0) << mask;
+        struct stat info {};
+        ASSERT_EQ(stat((dir.path + "/LASTTIME.TXT").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << mask;
+        EXPECT_EQ(info.st_size, 64) << mask;
+        EXPECT_EQ(info.st_mode & 0777, 0666u & ~static_cast<unsigned>(mask)) << mask;
+    }
 }
 
 TEST(Run, AFailedWriteBlinksRingsAndEndsWithStatus1) {
@@ -99,11 +130,12 @@ TEST(Run, AFailedWriteBlinksRingsAndEndsWithStatus1) {
     const RunResult run = RunDovrin({.directory = dir.path});
     EXPECT_EQ(run.status, 1);
     ExpectBanner(run);
-    EXPECT_EQ(run.Row(2), "Unable to write LASTTIME.TXT!");
-    ExpectColor(run, 2, 0, 29, 9, true); // light red, blinking
+    const std::string failure = FailureLine("LASTTIME.TXT");
+    EXPECT_EQ(run.Row(2), failure);
+    ExpectColor(run, 2, 0, static_cast<int>(failure.size()), 9, true); // light red, blinking
     EXPECT_EQ(run.Row(3), "");
     EXPECT_EQ(run.bells, 1);
-    EXPECT_EQ(run.raw.find("Successful!"), std::string::npos);
+    EXPECT_EQ(run.raw.find(SuccessLine()), std::string::npos);
     EXPECT_EQ(run.raw.substr(run.raw.size() - 17), "TXT!\r\n\a\x1b[39;25m\r\n");
     EXPECT_EQ(run.standardOutput, "");
     EXPECT_EQ(ReadFile(blocker + "/inside"), "kept");
@@ -111,31 +143,129 @@ TEST(Run, AFailedWriteBlinksRingsAndEndsWithStatus1) {
 
 TEST(Run, PlainTextWhereColoursAreNotWanted) {
     const std::vector<std::string> settings[] = {{"TERM=dumb"}, {"NO_COLOR=1"}};
+    const std::string banner = BannerLines()[0] + "\r\n" + BannerLines()[1] + "\r\n";
     for (const std::vector<std::string>& env : settings) {
         TempDir dir;
         const RunResult run = RunDovrin({.directory = dir.path, .env = env});
         EXPECT_EQ(run.status, 0) << env[0];
-        EXPECT_EQ(run.raw, FirstLine + "\r\n" + SecondLine + "\r\nSuccessful!\r\n") << env[0];
+        EXPECT_EQ(run.raw, banner + SuccessLine() + "\r\n") << env[0];
         EXPECT_TRUE(Exists(dir.path + "/LASTTIME.TXT"));
 
         ASSERT_EQ(mkdir((dir.path + "/sub").c_str(), 0755), 0);
         ASSERT_EQ(mkdir((dir.path + "/sub/LASTTIME.TXT").c_str(), 0755), 0);
         const RunResult failed = RunDovrin({.args = {"sub"}, .directory = dir.path, .env = env});
         EXPECT_EQ(failed.status, 1) << env[0];
-        EXPECT_EQ(failed.raw, FirstLine + "\r\n" + SecondLine +
-                                  "\r\nUnable to write sub\\LASTTIME.TXT!\r\n\a\r\n")
-            << env[0];
+        EXPECT_EQ(failed.raw, banner + FailureLine("sub\\LASTTIME.TXT") + "\r\n\a\r\n") << env[0];
         EXPECT_EQ(failed.bells, 1);
     }
 }
 
-TEST(Run, WithoutAControllingTerminalTheTextGoesToStandardError) {
+// Where standard error is not a terminal, the log gets the same lines ended by LF, no bell and
+// no colours, and the terminal (if there is one) shows nothing.
+TEST(Run, StandardErrorThatIsNoTerminalGetsAPlainLog) {
+    struct Case {
+        const char* name;
+        bool terminal;
+        ErrorTo errorTo;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"2>file from the terminal", true, ErrorTo::File, {}, 0, SuccessRows()},
+        {"2>file from the terminal, a failure",
+         true,
+         ErrorTo::File,
+         {"none"},
+         1,
+         FailureRows("none\\LASTTIME.TXT")},
+        {"2>&1 | cat from the terminal, help", true, ErrorTo::Pipe, {"/?"}, 2, HelpRows()},
+        {"2>&1 | cat from the terminal, a failure",
+         true,
+         ErrorTo::Pipe,
+         {"none"},
+         1,
+         FailureRows("none\\LASTTIME.TXT")},
+        {"no terminal at all", false, ErrorTo::File, {}, 0, SuccessRows()},
+        {"no terminal at all, a failure",
+         false,
+         ErrorTo::File,
+         {"none"},
+         1,
+         FailureRows("none\\LASTTIME.TXT")},
+        {"no terminal, a pipe, help", false, ErrorTo::Pipe, {"-h"}, 2, HelpRows()},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const RunResult run = RunDovrin({.args = c.args,
+                                         .directory = dir.path,
+                                         .terminal = c.terminal,
+                                         .standardError = c.errorTo});
+        EXPECT_EQ(run.status, c.status) << c.name;
+        EXPECT_EQ(run.standardError, LogText(c.lines)) << c.name;
+        EXPECT_EQ(run.raw, "") << c.name;
+        EXPECT_EQ(run.standardOutput, "") << c.name;
+        EXPECT_EQ(Exists(dir.path + "/LASTTIME.TXT"), c.status == 0) << c.name;
+    }
+}
+
+// The banner shows while the run waits on the file: it is written before the record is opened,
+// and the time zone is loaded before that too, so nothing that stalls leaves the file emptied.
+TEST(Run, TheBannerIsOutBeforeTheRecordIsOpened) {
     TempDir dir;
-    const RunResult run = RunDovrin({.directory = dir.path, .terminal = false});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.standardOutput, "");
-    EXPECT_EQ(run.standardError, FirstLine + "\r\n" + SecondLine + "\r\nSuccessful!\r\n");
-    EXPECT_EQ(ReadFile(dir.path + "/LASTTIME.TXT").size(), 64u);
+    const std::string trace = dir.path + "/trace";
+    const RunResult run =
+        RunDovrin({.args = {"-o", trace, "-s", "256", "-e", "trace=openat,write", DOVRIN_BINARY},
+                   .directory = dir.path,
+                   .program = "/usr/bin/strace"});
+    ASSERT_EQ(run.status, 0);
+    const std::vector<std::string> lines = TraceLines(trace);
+    const std::size_t banner = FindCall(lines, "write(2, ", ProgramName());
+    const std::size_t zone = FindCall(lines, "openat(", "/zoneinfo/Europe/Berlin");
+    const std::size_t record = FindCall(lines, "openat(", "\"LASTTIME.TXT\"");
+    const std::size_t success = FindCall(lines, "write(2, ", SuccessLine());
+    ASSERT_LT(record, lines.size()) << ReadFile(trace);
+    EXPECT_LT(banner, record) << ReadFile(trace);
+    EXPECT_LT(zone, record) << ReadFile(trace);
+    EXPECT_GT(success, record) << ReadFile(trace);
+    EXPECT_EQ(lines[banner].find(SuccessLine()), std::string::npos) << "the banner on its own";
+}
+
+// A path's bytes reach the terminal only as well-formed text; controls of every kind, and bytes
+// that are not UTF-8, show as "?".
+TEST(Run, ControlBytesInAPathNeverReachTheTerminal) {
+    struct Case {
+        std::string directory;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a\x9b"
+         "2Jb",
+         "a?2Jb"},
+        {"\x9d"
+         "0;title\x9c",
+         "?0;title?"},
+        {"\xc2\x9b"
+         "2J",
+         "??2J"},
+        {"\xff\xfe", "??"},
+        {"\x1b[2J\x01\x7f", "?[2J??"},
+        {"\xed\xa0\x80", "???"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const RunResult run = RunDovrin({.args = {c.directory}, .directory = dir.path});
+        EXPECT_EQ(run.status, 1) << c.shown;
+        EXPECT_EQ(run.Row(2), FailureLine(c.shown + "\\LASTTIME.TXT")) << c.shown;
+        EXPECT_EQ(run.bells, 1) << c.shown;
+        ExpectOnlySgrAndText(run.raw, false);
+    }
+    TempDir dir;
+    const std::string name = "h\xc3\xa9llo \xe2\x82\xac\xf0\x9d\x84\x9e";
+    const RunResult run = RunDovrin({.args = {name}, .directory = dir.path});
+    EXPECT_EQ(run.Row(2), FailureLine(name + "\\LASTTIME.TXT"));
+    EXPECT_NE(run.raw.find(name), std::string::npos) << "sent as typed";
+    ExpectOnlySgrAndText(run.raw, true);
 }
 
 } // namespace

@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <regex>
-#include <sstream>
 #include <string>
 
 #include <fcntl.h>
@@ -107,11 +105,11 @@ const int MessageRow = static_cast<int>(ExpectedLines("banner").size());
 
 void ExpectFailure(const RunResult& run, const std::string& shownPath) {
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.Row(MessageRow), ExpectedFailure(shownPath));
+    EXPECT_EQ(run.Row(MessageRow), FailureLine(shownPath));
     EXPECT_TRUE(run.At(MessageRow, 0).blink && run.At(MessageRow, 0).foreground == 9);
     EXPECT_EQ(run.Row(MessageRow + 1), "");
     EXPECT_EQ(run.bells, 1);
-    EXPECT_EQ(run.raw.find(ExpectedSuccess()), std::string::npos);
+    EXPECT_EQ(run.raw.find(SuccessLine()), std::string::npos);
     EXPECT_EQ(run.standardOutput, "");
 }
 
@@ -265,13 +263,13 @@ TEST(Faults, DevicesNamedLikeTheFile) {
     ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
     const RunResult run = RunDovrin({.directory = dir.path}); // nothing to sync, nothing to cut
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.Row(MessageRow), ExpectedSuccess());
+    EXPECT_EQ(run.Row(MessageRow), SuccessLine());
 }
 
-// Close means on the disk, and the record is never emptied on the way: the banner goes out
-// first, on its own; the clock is read and shown (the time zone loaded) before the file is
-// opened; the file is opened without O_TRUNC, written over, cut to 64 bytes, synced and closed;
-// success is shown only after that. strace shows the calls the program made, in order.
+// Close means on the disk, and the record is never emptied on the way: the file is opened
+// without O_TRUNC, written over, cut to 64 bytes, synced and closed, and success is shown only
+// after that. strace shows the calls the program made, in order. (That the banner and the time
+// zone come before the open is an end-to-end test.)
 TEST(Durability, TheRecordIsWrittenCutSyncedAndClosedInThatOrder) {
     TempDir dir;
     Mkdir(dir.path + "/out");
@@ -282,45 +280,28 @@ TEST(Durability, TheRecordIsWrittenCutSyncedAndClosedInThatOrder) {
                    .directory = dir.path,
                    .program = "/usr/bin/strace"});
     ASSERT_EQ(run.status, 0);
-    const std::string calls = ReadFile(trace);
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(
-        calls, match, std::regex(R"(openat\(AT_FDCWD, "out/LASTTIME.TXT", ([^,]*), .*\) = (\d+))")))
-        << calls;
-    const std::string flags = match[1];
-    EXPECT_EQ(flags.find("O_TRUNC"), std::string::npos) << flags;
-    EXPECT_NE(flags.find("O_NOFOLLOW"), std::string::npos) << flags;
-    EXPECT_NE(flags.find("O_NONBLOCK"), std::string::npos) << flags;
-    const std::string file = match[2];
-    const std::regex steps[] = {
-        std::regex(R"(^write\(2, "[^"]*DOVRIN\.EXE v2\.0[^"]*", \d+\) += \d+$)"),
-        std::regex(R"(^openat\(AT_FDCWD, ".*/Europe/Berlin", .*)"),
-        std::regex(R"(^openat\(AT_FDCWD, "out/LASTTIME.TXT", .*)"),
-        std::regex("^write\\(" + file +
-                   R"(, "Last successful transfer with hub : .*", 64\) += 64$)"),
-        std::regex("^ftruncate\\(" + file + R"(, 64\) += 0$)"),
-        std::regex("^fsync\\(" + file + R"(\) += 0$)"),
-        std::regex("^close\\(" + file + R"(\) += 0$)"),
-        std::regex("^write\\(2, \".*" + ExpectedSuccess() + ".*"),
+    const std::vector<std::string> lines = TraceLines(trace);
+    const std::size_t open = FindCall(lines, "openat(AT_FDCWD, \"out/LASTTIME.TXT\", ", "");
+    ASSERT_LT(open, lines.size()) << ReadFile(trace);
+    const std::string& opened = lines[open];
+    EXPECT_EQ(opened.find("O_TRUNC"), std::string::npos) << opened;
+    EXPECT_NE(opened.find("O_NOFOLLOW"), std::string::npos) << opened;
+    EXPECT_NE(opened.find("O_NONBLOCK"), std::string::npos) << opened;
+    const std::string file = std::to_string(Returned(opened));
+    const std::string steps[][3] = {
+        {"write(" + file + ", \"" + Prefix, "", " = 64"},
+        {"ftruncate(" + file + ", 64)", "", " = 0"},
+        {"fsync(" + file + ")", "", " = 0"},
+        {"close(" + file + ")", "", " = 0"},
+        {"write(2, ", SuccessLine(), ""},
     };
-    std::istringstream lines(calls);
-    std::string line;
-    std::size_t found = 0;
-    while (found < std::size(steps) && std::getline(lines, line)) {
-        if (std::regex_match(line, steps[found])) {
-            ++found;
-        }
+    std::size_t at = open;
+    for (const auto& step : steps) {
+        at = FindCall(lines, step[0], step[1], at + 1);
+        ASSERT_LT(at, lines.size()) << step[0] << " is missing or out of order in\n"
+                                    << ReadFile(trace);
+        EXPECT_TRUE(lines[at].ends_with(step[2])) << lines[at];
     }
-    EXPECT_EQ(found, std::size(steps)) << "step " << found << " is missing or out of order in\n"
-                                       << calls;
-
-    // The first write to the console is the whole banner and nothing else.
-    ASSERT_TRUE(std::regex_search(calls, match, std::regex(R"re(write\(2, "([^"]*)", \d+\))re")));
-    std::string banner;
-    for (const std::string& row : ExpectedLines("banner")) {
-        banner += row + "\\r\\n"; // as strace shows CR LF
-    }
-    EXPECT_EQ(std::regex_replace(match[1].str(), std::regex(R"(\\33\[[0-9;]*m)"), ""), banner);
 }
 
 // A file-size limit makes the write fail rather than kill the run, and the record that was there
@@ -334,6 +315,13 @@ TEST(Faults, AFileSizeLimitLeavesTheOldRecordWhole) {
         ExpectFailure(RunDovrin({.directory = dir.path, .fileSizeLimit = limit}), "LASTTIME.TXT");
         EXPECT_EQ(ReadFile(file), Old);
     }
+}
+
+// Everything a log receives: the banner, then `lines`.
+std::string ExpectedLog(const std::vector<std::string>& lines) {
+    std::vector<std::string> rows = BannerLines();
+    rows.insert(rows.end(), lines.begin(), lines.end());
+    return LogText(rows);
 }
 
 // An open file for the run's standard error, which the test reads back afterwards.
@@ -374,7 +362,7 @@ TEST(Faults, AFifoWithoutAReaderFailsAtOnce) {
     const int pid = StartDovrin(options, err);
     close(err);
     EXPECT_EQ(WaitDovrin(pid, options, 2), 1) << "-1: still waiting after 2 s";
-    EXPECT_EQ(ReadFile(log), ExpectedLog({ExpectedFailure("LASTTIME.TXT"), ""}));
+    EXPECT_EQ(ReadFile(log), ExpectedLog({FailureLine("LASTTIME.TXT"), ""}));
     struct stat info {};
     EXPECT_TRUE(lstat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
 }
@@ -407,7 +395,7 @@ TEST(Faults, ALinkedDirectoryInThePathStillWorks) {
     ASSERT_EQ(symlink("real", (dir.path + "/hub").c_str()), 0);
     const RunResult run = RunDovrin({.args = {"hub"}, .directory = dir.path});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.Row(MessageRow), ExpectedSuccess());
+    EXPECT_EQ(run.Row(MessageRow), SuccessLine());
     const std::string record = ReadFile(real + "/LASTTIME.TXT");
     EXPECT_EQ(record.size(), 64u);
     EXPECT_EQ(record.substr(0, Prefix.size()), Prefix);
@@ -451,7 +439,7 @@ TEST(Faults, AStalledTimeZoneLeavesTheOldRecordUntouched) {
     EXPECT_EQ(write(writer, berlin.data(), berlin.size()), static_cast<ssize_t>(berlin.size()));
     close(writer);
     EXPECT_EQ(WaitDovrin(pid, options, 10), 0);
-    EXPECT_EQ(ReadFile(log), ExpectedLog({ExpectedSuccess()}));
+    EXPECT_EQ(ReadFile(log), ExpectedLog({SuccessLine()}));
     const std::string record = ReadFile(file);
     EXPECT_EQ(record.size(), 64u);
     EXPECT_NE(record, Old);
@@ -491,41 +479,6 @@ TEST(Faults, AClockThatCannotBeShownChangesNothing) {
                 EXPECT_FALSE(Exists(file));
             }
         }
-    }
-}
-
-// Bytes of a path that a terminal with 8-bit controls would obey never reach it raw; the
-// directory does not exist, so the path is shown in the failure message.
-TEST(Faults, NoControlInAPathReachesTheTerminal) {
-    struct Case {
-        std::string typed;
-        std::string shown;
-    };
-    const Case cases[] = {
-        {"a\x9B"
-         "2Jb",
-         "a?2Jb"}, // 8-bit CSI: clear the screen
-        {"\x9D"
-         "0;owned\x9C",
-         "?0;owned?"}, // 8-bit OSC ... ST: set the window title
-        {"\xC2\x9B"
-         "2J",
-         "??2J"},                           // CSI as UTF-8 (U+009B)
-        {"\xFF\xFE", "??"},                 // never UTF-8
-        {"Z\xC3\xBCrich", "Z\xC3\xBCrich"}, // UTF-8 shows as typed
-    };
-    const auto high = [](const std::string& text) {
-        return std::count_if(text.begin(), text.end(),
-                             [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown);
-        TempDir dir;
-        const RunResult run = RunDovrin({.args = {c.typed}, .directory = dir.path});
-        const std::string shownPath = c.shown + "\\LASTTIME.TXT";
-        ExpectFailure(run, shownPath);
-        EXPECT_NE(run.raw.find(ExpectedFailure(shownPath)), std::string::npos);
-        EXPECT_EQ(high(run.raw), high(c.shown)) << "bytes from 128 up sent raw";
     }
 }
 

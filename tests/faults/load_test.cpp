@@ -86,7 +86,7 @@ TEST(Load, AReaderAlwaysFinds64Bytes) {
                 const RunResult result =
                     RunDovrin({.directory = dir.path, .terminal = false, .fakeTime = day});
                 if (result.status != 0 ||
-                    result.standardError.find(ExpectedSuccess()) == std::string::npos) {
+                    result.standardError.find(SuccessLine()) == std::string::npos) {
                     ++failures;
                 }
             }

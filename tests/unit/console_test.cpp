@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -161,15 +162,120 @@ TEST(ConsoleRendering, PlainTextWhereColoursAreNotShown) {
         CurrentAttribute = 0x17;
         WriteLine("\a");
     };
-    const HostConsole plain[] = {
-        {0x07, false, false, true, "xterm", nullptr},
-        {0x07, true, false, true, "dumb", nullptr},
-        {0x07, true, false, true, "xterm", "1"},
-        {0x07, true, true, false, nullptr, "1"},
+    struct Case {
+        HostConsole console;
+        std::string expected;
     };
-    for (const HostConsole& console : plain) {
-        EXPECT_EQ(Render(console, operations), "DOVRIN x?\r\n\a\r\n");
+    const Case cases[] = {
+        // A terminal without colours still gets CR LF and the bell.
+        {{0x07, true, false, true, "dumb", nullptr}, "DOVRIN x?\r\n\a\r\n"},
+        {{0x07, true, false, true, "xterm", "1"}, "DOVRIN x?\r\n\a\r\n"},
+        {{0x07, true, true, false, nullptr, "1"}, "DOVRIN x?\r\n\a\r\n"},
+        // A log (a file, a pipe): LF, no bell, the empty line kept.
+        {{0x07, false, false, true, "xterm", nullptr}, "DOVRIN x?\n\n"},
+        {{0x07, false, true, false, nullptr, nullptr}, "DOVRIN x?\n\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Render(c.console, operations), c.expected)
+            << c.console.isTerminal << " " << (c.console.term ? c.console.term : "(unset)");
     }
+}
+
+// What reaches the terminal for each kind of byte sequence: a control of any kind, or bytes that
+// are not well-formed UTF-8, show as "?" and are never sent.
+TEST(WriteText, ShowsOnlyWellFormedTextAndASubstituteForTheRest) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string shown; // on a destination that reads UTF-8
+    };
+    const Case cases[] = {
+        {"printable ASCII", " az~", " az~"},
+        {"two bytes", "\xc3\xa9", "\xc3\xa9"},
+        {"three bytes", "\xe2\x82\xac", "\xe2\x82\xac"},
+        {"four bytes", "\xf0\x9d\x84\x9e", "\xf0\x9d\x84\x9e"},
+        {"the first after the C1 controls", "\xc2\xa0", "\xc2\xa0"},
+        {"the last code point", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
+        {"the last before the surrogates", "\xed\x9f\xbf", "\xed\x9f\xbf"},
+        {"C0 controls", std::string("\x00\x01\x08\x09\x1b\x1f", 6), "??????"},
+        {"DEL", "\x7f", "?"},
+        {"8-bit CSI",
+         "\x9b"
+         "2J",
+         "?2J"},
+        {"8-bit OSC to ST",
+         "\x9d"
+         "0;x\x9c",
+         "?0;x?"},
+        {"C1 CSI in UTF-8",
+         "\xc2\x9b"
+         "2J",
+         "??2J"},
+        {"C1 NEL in UTF-8", "\xc2\x85", "??"},
+        {"FF FE", "\xff\xfe", "??"},
+        {"overlong slash", "\xc0\xaf", "??"},
+        {"overlong three bytes", "\xe0\x80\xaf", "???"},
+        {"a surrogate", "\xed\xa0\x80", "???"},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", "????"},
+        {"a lone continuation", "\x80", "?"},
+        {"cut short at the end", "a\xe2\x82", "a??"},
+        {"cut short by ASCII", "\xe2\x82z", "??z"},
+        {"four bytes cut short", "\xf0\x9d\x84", "???"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Render(Terminal, [&] { WriteText(c.text); }), c.shown) << c.name;
+        // A code page shows every byte from 128 up as a glyph; controls are still substituted.
+        std::string glyphs;
+        for (const char byte : c.text) {
+            const auto code = static_cast<unsigned char>(byte);
+            glyphs += code >= 128 || (code >= 32 && code != 127) ? std::string(1, byte) : "?";
+        }
+        const HostConsole codePage{0x07, true, true, false, nullptr, nullptr};
+        EXPECT_EQ(Render(codePage, [&] { WriteText(c.text); }), glyphs) << c.name;
+    }
+}
+
+TEST(ShownLength, CountsTheBytesOfOneCharacter) {
+    struct Case {
+        std::string text;
+        bool utf8;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"a", true, 1},
+        {"\x1f", true, 0},
+        {"\x7f", true, 0},
+        {"\xc3\xa9x", true, 2},
+        {"\xe2\x82\xacx", true, 3},
+        {"\xf0\x9d\x84\x9ex", true, 4},
+        {"\xc2\x9f", true, 0},
+        {"\xc2\xa0", true, 2},
+        {"\xc1\xbf", true, 0},
+        {"\xe0\x9f\xbf", true, 0},
+        {"\xf0\x8f\xbf\xbf", true, 0},
+        {"\xf5\x80\x80\x80", true, 0},
+        {"\xe2\x82", true, 0},
+        {"\xc3\xa9", false, 1},
+        {"\x9b", false, 1},
+        {"\x1b", false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShownLength(c.text, c.utf8), c.length) << c.text << " utf8 " << c.utf8;
+    }
+}
+
+TEST(FlushConsole, SendsWhatIsHeldAtOnceAndNothingWhenNothingIs) {
+    ResetFake();
+    ConsoleStart();
+    FlushConsole();
+    EXPECT_TRUE(Fake().consoleWrites.empty());
+    WriteLine("ab");
+    EXPECT_TRUE(Fake().consoleWrites.empty()) << "held until flushed";
+    FlushConsole();
+    FlushConsole();
+    WriteText("c");
+    ConsoleEnd();
+    EXPECT_EQ(Fake().consoleWrites, (std::vector<std::string>{"ab\r\n", "c"}));
 }
 
 // A console that takes attributes (the Windows console) gets each change as one call, before
@@ -223,6 +329,26 @@ TEST(ConsoleRendering, LongOutputArrivesWholeAndInOrder) {
     }
     expected += "\x1b[0m";
     EXPECT_EQ(screen, expected);
+}
+
+// The console holds its output in a buffer of 1024 bytes. A colour change at each place near
+// its edge: the sequence arrives whole and in order, and no write is larger than the buffer.
+TEST(ConsoleRendering, ASequenceAtTheBuffersEdgeArrivesWhole) {
+    constexpr std::size_t Buffer = 1024;
+    for (std::size_t fill = Buffer - 20; fill <= Buffer; ++fill) {
+        const std::string text(fill, 'x');
+        const std::string screen = Render(Terminal, [&] {
+            WriteText(text);
+            SetColor(15);
+            WriteText("y");
+            SetColor(140);
+            WriteText("z");
+        });
+        EXPECT_EQ(screen, text + "\x1b[1;39my\x1b[22;91;5mz\x1b[0m") << fill;
+        for (const std::string& written : Fake().consoleWrites) {
+            EXPECT_LE(written.size(), Buffer) << fill;
+        }
+    }
 }
 
 } // namespace

@@ -11,6 +11,12 @@ void ResetFake() {
     Fake() = FakeHost{};
 }
 
+std::vector<std::string> FileCalls() {
+    std::vector<std::string> calls = Fake().calls;
+    std::erase_if(calls, [](const std::string& c) { return c == "console" || c == "tail"; });
+    return calls;
+}
+
 int RunToEnd(const std::function<void()>& step) {
     try {
         step();
@@ -29,6 +35,7 @@ HostClockReading Reading(std::uint16_t year, std::uint16_t month, std::uint16_t 
 void HostStart(int /*argc*/, char** /*argv*/) {}
 
 HostTail HostCommandTail() {
+    Fake().calls.emplace_back("tail");
     return {Fake().tail, Fake().tailSplit};
 }
 
@@ -88,6 +95,8 @@ HostConsole HostOpenConsole() {
 }
 
 void HostWriteConsole(const char* bytes, std::size_t size) {
+    Fake().calls.emplace_back("console");
+    Fake().consoleWrites.emplace_back(bytes, size);
     Fake().screen.append(bytes, size);
 }
 

@@ -20,17 +20,23 @@ struct FakeHost {
     std::size_t clockReads = 0;
     bool clockFails = false; // the reading cannot be broken down into local time
     FileFault fault = FileFault::None;
-    std::vector<std::string> calls; // "clock", "create PATH", "write N", "cut N", "close"
-    std::string file;               // what is in the file: an older record until written over
+    // "tail", "clock", "create PATH", "write N", "cut N", "close", and "console" for each
+    // write to the console.
+    std::vector<std::string> calls;
+    std::string file; // what is in the file: an older record until written over
     bool fileOpen = false;
     HostConsole console{0x07, true, false, true, "xterm", nullptr};
-    std::string screen; // the console's bytes, and {XX} for each attribute set
+    std::string screen;                     // the console's bytes, and {XX} for each attribute set
+    std::vector<std::string> consoleWrites; // the bytes of each write to the console
     std::vector<const char*> tail;
     bool tailSplit = true; // argv as a shell split it, or one raw line
 };
 
 FakeHost& Fake();
 void ResetFake();
+
+// The calls to the file and the clock, without the console's writes and the command tail.
+std::vector<std::string> FileCalls();
 
 // Runs `step` to its ending; the status it ended with, or -1 when it returned.
 int RunToEnd(const std::function<void()>& step);

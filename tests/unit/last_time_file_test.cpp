@@ -1,8 +1,6 @@
 #include "record/last_time_file.h"
 
-#include "console/console.h"
 #include "fake_host.h"
-#include "run/run.h"
 
 #include <gtest/gtest.h>
 
@@ -12,66 +10,84 @@
 namespace {
 
 const std::string Record = "Last successful transfer with hub : Tue Mar 03 09:05:07 1992\r\n\r\n";
+// What an earlier run left: a record of another day, and more after it.
+const std::string Older =
+    "Last successful transfer with hub : Sun Dec 20 12:00:59 2026\r\n\r\n" + std::string(36, 'x');
 
-// A console after the banner: light magenta over the blue the run started in.
-void StartConsole() {
-    ResetFake();
-    Fake().console.cellAttribute = 0x17;
-    ConsoleStart();
-    SavedAttribute = CurrentAttribute;
-    SetColor(13);
-}
+const std::vector<std::string> AllSteps = {"clock", "create C:\\PL\\LASTTIME.TXT", "write 64",
+                                           "cut 64", "close"};
 
-TEST(WriteLastTimeFile, CreatesThenReadsTheClockThenWritesThe64BytesAndCloses) {
-    StartConsole();
-    EXPECT_EQ(RunToEnd([] { WriteLastTimeFile("C:\\PL\\LASTTIME.TXT"); }), -1);
-    const std::vector<std::string> calls = {"create C:\\PL\\LASTTIME.TXT", "clock", "write 64",
-                                            "close"};
-    EXPECT_EQ(Fake().calls, calls);
-    EXPECT_EQ(Fake().file, Record);
-    EXPECT_EQ(Fake().file.size(), 64u);
-    EXPECT_FALSE(Fake().fileOpen);
-    EXPECT_EQ(Fake().screen, "");
-    EXPECT_EQ(CurrentAttribute, 0x1D);
-}
-
-TEST(WriteLastTimeFile, EveryFailureEndsWithTheOneReportAndStatus1) {
-    struct Case {
-        FileFault fault;
-        std::vector<std::string> calls;
-        std::string onDisk;
-    };
-    const Case cases[] = {
-        // Nothing opened, so nothing to write or close.
-        {FileFault::Create, {"create LASTTIME.TXT", "clock"}, ""},
-        // A failed write still closes the file.
-        {FileFault::Write, {"create LASTTIME.TXT", "clock", "write 64", "close"}, ""},
-        {FileFault::ShortWrite,
-         {"create LASTTIME.TXT", "clock", "write 64", "close"},
-         Record.substr(0, 32)},
-        {FileFault::Close, {"create LASTTIME.TXT", "clock", "write 64", "close"}, Record},
-    };
-    for (const Case& c : cases) {
-        StartConsole();
-        Fake().fault = c.fault;
-        EXPECT_EQ(RunToEnd([] { WriteLastTimeFile("LASTTIME.TXT"); }), 1);
-        EXPECT_EQ(Fake().calls, c.calls);
-        EXPECT_EQ(Fake().file, c.onDisk);
+TEST(WriteLastTimeFile, ReadsTheClockFirstThenWritesOverTheOldRecordAndCutsIt) {
+    for (const std::string& before :
+         {std::string(), std::string("short"), Older, std::string(500, 'y')}) {
+        ResetFake();
+        Fake().file = before;
+        EXPECT_TRUE(WriteLastTimeFile("C:\\PL\\LASTTIME.TXT")) << before.size();
+        EXPECT_EQ(Fake().calls, AllSteps) << before.size();
+        EXPECT_EQ(Fake().file, Record) << before.size();
         EXPECT_FALSE(Fake().fileOpen);
-        // Light red, blinking, on the blue in force (the terminal's own background); the bell; an
-        // empty line in the saved colours.
-        EXPECT_EQ(Fake().screen, "\x1b[91;5mUnable to write LASTTIME.TXT!\r\n\a\x1b[39;25m\r\n");
-        EXPECT_EQ(CurrentAttribute, SavedAttribute);
+        EXPECT_EQ(Fake().screen, "") << "the record layer shows nothing";
     }
 }
 
-TEST(ReportWriteFailure, ShowsAPathTooLongToHoldWhole) {
-    StartConsole();
-    const std::string directory(100, 'd');
-    EXPECT_EQ(RunToEnd([&] { ReportWriteFailure(directory, "\\LASTTIME.TXT"); }), 1);
-    EXPECT_NE(Fake().screen.find("Unable to write " + directory + "\\LASTTIME.TXT!\r\n\a"),
-              std::string::npos);
-    EXPECT_TRUE(Fake().calls.empty());
+TEST(WriteLastTimeFile, EachFaultIsAFailureAndAnOpenedFileIsStillClosed) {
+    struct Case {
+        FileFault fault;
+        std::vector<std::string> calls;
+        std::string left; // what is in the file afterwards
+    };
+    const Case cases[] = {
+        // Nothing opened, so nothing to write or close.
+        {FileFault::Create, {"clock", "create C:\\PL\\LASTTIME.TXT"}, Older},
+        {FileFault::Write, {"clock", "create C:\\PL\\LASTTIME.TXT", "write 64", "close"}, Older},
+        {FileFault::ShortWrite,
+         {"clock", "create C:\\PL\\LASTTIME.TXT", "write 64", "close"},
+         Record.substr(0, 32) + Older.substr(32)},
+        {FileFault::Cut, AllSteps, Record + Older.substr(64)},
+        {FileFault::Close, AllSteps, Record},
+    };
+    for (const Case& c : cases) {
+        ResetFake();
+        Fake().file = Older;
+        Fake().fault = c.fault;
+        EXPECT_FALSE(WriteLastTimeFile("C:\\PL\\LASTTIME.TXT")) << int(c.fault);
+        EXPECT_EQ(Fake().calls, c.calls) << int(c.fault);
+        EXPECT_EQ(Fake().file, c.left) << int(c.fault);
+        EXPECT_FALSE(Fake().fileOpen) << int(c.fault);
+        EXPECT_EQ(Fake().screen, "") << int(c.fault);
+    }
+}
+
+// A reading that does not give the 24 characters never reaches the file: no create, and an
+// existing record stays as it was.
+TEST(WriteLastTimeFile, AReadingThatCannotBeShownTouchesNothing) {
+    struct Case {
+        const char* name;
+        HostClockReading reading;
+        bool clockFails;
+    };
+    const Case cases[] = {
+        {"local time cannot be computed", Reading(1992, 3, 3, 2, 9, 5, 7), true},
+        {"year 999", Reading(999, 3, 3, 2, 9, 5, 7), false},
+        {"year 10000", Reading(10000, 3, 3, 2, 9, 5, 7), false},
+        {"day of week 7", Reading(1992, 3, 3, 7, 9, 5, 7), false},
+        {"month 0", Reading(1992, 0, 3, 2, 9, 5, 7), false},
+        {"month 13", Reading(1992, 13, 3, 2, 9, 5, 7), false},
+        {"day 0", Reading(1992, 3, 0, 2, 9, 5, 7), false},
+        {"day 32", Reading(1992, 3, 32, 2, 9, 5, 7), false},
+        {"hour 24", Reading(1992, 3, 3, 2, 24, 5, 7), false},
+        {"minute 60", Reading(1992, 3, 3, 2, 9, 60, 7), false},
+        {"second 61", Reading(1992, 3, 3, 2, 9, 5, 61), false},
+    };
+    for (const Case& c : cases) {
+        ResetFake();
+        Fake().file = Older;
+        Fake().readings = {c.reading};
+        Fake().clockFails = c.clockFails;
+        EXPECT_FALSE(WriteLastTimeFile("C:\\PL\\LASTTIME.TXT")) << c.name;
+        EXPECT_EQ(Fake().calls, std::vector<std::string>{"clock"}) << c.name;
+        EXPECT_EQ(Fake().file, Older) << c.name;
+    }
 }
 
 } // namespace

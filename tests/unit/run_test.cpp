@@ -1,24 +1,157 @@
 #include "run/run.h"
 
 #include "console/console.h"
+#include "expected.h"
 #include "fake_host.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
-const std::string Banner =
-    "\x1b[96mDOVRIN.EXE v2.0\x1b[93m - Copyright (C) the dovrin developers.\r\n"
-    "\x1b[95mCreates a clone of PostLink's LASTTIME.TXT file.\r\n";
+const std::string Terminal = "\r\n";
 
-TEST(RunSequence, BannerRecordSuccessAndStatus0) {
-    ResetFake();
-    EXPECT_EQ(RunToEnd([] { RunSequence(); }), 0);
-    EXPECT_EQ(Fake().screen, Banner + "\x1b[92mSuccessful!\r\n\x1b[0m");
-    EXPECT_EQ(Fake().file.size(), 64u);
-    EXPECT_EQ(CurrentAttribute, 0x07);
+// The banner in its colours, on a terminal that started in light grey on black.
+std::string ColourBanner() {
+    return "\x1b[96m" + ProgramName() + "\x1b[93m" + MakerNotice() + Terminal + "\x1b[95m" +
+           Purpose() + Terminal;
+}
+
+std::string HelpScreen(const std::string& lineEnd) {
+    const std::vector<std::string> help = HelpLines();
+    std::string screen = help[0] + lineEnd + (lineEnd == Terminal ? "\x1b[1;39m" : "");
+    for (std::size_t i = 1; i < help.size(); ++i) {
+        screen += help[i] + lineEnd;
+    }
+    return screen;
+}
+
+const std::string D67(67, 'd');
+const std::vector<std::string> Written = {"console",  "tail",   "clock", "create LASTTIME.TXT",
+                                          "write 64", "cut 64", "close", "console"};
+
+// The whole run, from the console's start to its status: what the terminal and a log show, and
+// what was done to the file, in order with the console's writes.
+TEST(RunSequence, EachEndingItsScreenStatusAndSteps) {
+    const std::string failure = FailureLine("LASTTIME.TXT");
+    const std::string tooLong = FailureLine(D67 + "\\LASTTIME.TXT");
+    const std::string logBanner = BannerLines()[0] + "\n" + BannerLines()[1] + "\n";
+    struct Case {
+        const char* name;
+        bool isTerminal;
+        std::vector<const char*> tail;
+        FileFault fault;
+        bool clockFails;
+        int status;
+        std::string afterBanner;
+        std::vector<std::string> calls;
+    };
+    const std::vector<std::string> opened = {"console",  "tail",  "clock",  "create LASTTIME.TXT",
+                                             "write 64", "close", "console"};
+    const Case cases[] = {
+        {"success",
+         true,
+         {},
+         FileFault::None,
+         false,
+         0,
+         "\x1b[92m" + SuccessLine() + Terminal + "\x1b[0m",
+         Written},
+        {"create fails",
+         true,
+         {},
+         FileFault::Create,
+         false,
+         1,
+         "\x1b[91;5m" + failure + Terminal + "\a\x1b[39;25m" + Terminal,
+         {"console", "tail", "clock", "create LASTTIME.TXT", "console"}},
+        {"write fails",
+         true,
+         {},
+         FileFault::Write,
+         false,
+         1,
+         "\x1b[91;5m" + failure + Terminal + "\a\x1b[39;25m" + Terminal,
+         opened},
+        {"short write",
+         true,
+         {},
+         FileFault::ShortWrite,
+         false,
+         1,
+         "\x1b[91;5m" + failure + Terminal + "\a\x1b[39;25m" + Terminal,
+         opened},
+        {"cut fails",
+         true,
+         {},
+         FileFault::Cut,
+         false,
+         1,
+         "\x1b[91;5m" + failure + Terminal + "\a\x1b[39;25m" + Terminal,
+         Written},
+        {"close fails",
+         true,
+         {},
+         FileFault::Close,
+         false,
+         1,
+         "\x1b[91;5m" + failure + Terminal + "\a\x1b[39;25m" + Terminal,
+         Written},
+        {"the clock cannot be shown",
+         true,
+         {},
+         FileFault::None,
+         true,
+         1,
+         "\x1b[91;5m" + failure + Terminal + "\a\x1b[39;25m" + Terminal,
+         {"console", "tail", "clock", "console"}},
+        {"help",
+         true,
+         {"/?"},
+         FileFault::None,
+         false,
+         2,
+         HelpScreen(Terminal) + "\x1b[0m",
+         {"console", "tail", "console"}},
+        {"a path too long",
+         true,
+         {D67.c_str()},
+         FileFault::None,
+         false,
+         1,
+         "\x1b[91;5m" + tooLong + Terminal + "\a\x1b[39;25m" + Terminal,
+         {"console", "tail", "console"}},
+        // A log: LF line ends and no bell, the empty line after a failure kept.
+        {"success in a log", false, {}, FileFault::None, false, 0, SuccessLine() + "\n", Written},
+        {"failure in a log", false, {}, FileFault::Write, false, 1, failure + "\n\n", opened},
+        {"help in a log",
+         false,
+         {"-h"},
+         FileFault::None,
+         false,
+         2,
+         HelpScreen("\n"),
+         {"console", "tail", "console"}},
+    };
+    for (const Case& c : cases) {
+        ResetFake();
+        Fake().console.isTerminal = c.isTerminal;
+        Fake().tail = c.tail;
+        Fake().fault = c.fault;
+        Fake().clockFails = c.clockFails;
+        EXPECT_EQ(RunToEnd([] { RunSequence(); }), c.status) << c.name;
+        const std::string banner = c.isTerminal ? ColourBanner() : logBanner;
+        EXPECT_EQ(Fake().screen, banner + c.afterBanner) << c.name;
+        EXPECT_EQ(Fake().calls, c.calls) << c.name;
+        // The banner goes out on its own, before the command line is read.
+        ASSERT_FALSE(Fake().consoleWrites.empty()) << c.name;
+        EXPECT_EQ(Fake().consoleWrites[0], banner) << c.name;
+        if (c.status == 0) {
+            EXPECT_EQ(Fake().file.size(), 64u) << c.name;
+        }
+    }
 }
 
 TEST(RunSequence, EachEndingPutsBackWhatItShould) {
@@ -28,12 +161,11 @@ TEST(RunSequence, EachEndingPutsBackWhatItShould) {
         FileFault fault;
         int status;
         TextAttribute endAttribute;
-        const char* lastLine;
     };
     const Case cases[] = {
-        {"success", {}, FileFault::None, 0, 0x9E & 0x7F, "Successful!\r\n"},
-        {"failure", {}, FileFault::Write, 1, 0x1E, "LASTTIME.TXT!\r\n\a\x1b[39;25m\r\n"},
-        {"help", {"/?"}, FileFault::None, 2, 0x1F, "help text.\r\n"},
+        {"success", {}, FileFault::None, 0, 0x9E & 0x7F},
+        {"failure", {}, FileFault::Write, 1, 0x1E},
+        {"help", {"/?"}, FileFault::None, 2, 0x1F}, // white over the saved background
     };
     for (const Case& c : cases) {
         ResetFake();
@@ -42,11 +174,6 @@ TEST(RunSequence, EachEndingPutsBackWhatItShould) {
         Fake().fault = c.fault;
         EXPECT_EQ(RunToEnd([] { RunSequence(); }), c.status) << c.name;
         EXPECT_EQ(CurrentAttribute, c.endAttribute) << c.name;
-        const std::string& screen = Fake().screen;
-        EXPECT_EQ(screen.rfind("\x1b[96mDOVRIN.EXE v2.0", 0), 0u) << c.name;
-        EXPECT_NE(screen.find(c.lastLine), std::string::npos) << c.name << ": " << screen;
-        EXPECT_EQ(screen.find("Successful!") != std::string::npos, c.status == 0) << c.name;
-        EXPECT_EQ(Fake().calls.empty(), c.status == 2) << c.name;
     }
 }
 

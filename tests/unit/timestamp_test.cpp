@@ -33,7 +33,9 @@ TEST(FormatTimestamp, FormatsOneReading) {
         {Reading(1980, 1, 1, 2, 1, 2, 3, 0), "Tue Jan 01 01:02:03 1980"},
         {Reading(2024, 2, 29, 4, 6, 30, 0, 50), "Thu Feb 29 06:30:00 2024"},
         {Reading(2107, 12, 31, 6, 23, 59, 59, 0), "Sat Dec 31 23:59:59 2107"},
-        {Reading(999, 6, 15, 5, 10, 10, 10, 0), "Fri Jun 15 10:10:10 999"},
+        // The edges of what fits in 24 characters, a leap second included.
+        {Reading(1000, 1, 1, 3, 0, 0, 0, 0), "Wed Jan 01 00:00:00 1000"},
+        {Reading(9999, 12, 31, 5, 23, 59, 60, 99), "Fri Dec 31 23:59:60 9999"},
     };
     for (const Case& c : cases) {
         ResetFake();
@@ -63,6 +65,36 @@ TEST(FormatTimestamp, DateAndTimeComeFromOneReadingAcrossMidnight) {
     Fake().readings = {Reading(1992, 3, 2, 1, 23, 59, 59, 99), Reading(1992, 3, 3, 2, 0, 0, 0, 0)};
     EXPECT_EQ(FormatTimestamp().View(), "Mon Mar 02 23:59:59 1992");
     EXPECT_EQ(Fake().clockReads, 1u);
+}
+
+TEST(FormatTimestamp, AReadingThatCannotBeShownGivesNoText) {
+    struct Case {
+        const char* name;
+        HostClockReading reading;
+    };
+    // Each field one past its range; the day and month names are never read past their tables.
+    const Case cases[] = {
+        {"year 999", Reading(999, 6, 15, 5, 10, 10, 10)},
+        {"year 10000", Reading(10000, 6, 15, 5, 10, 10, 10)},
+        {"year 65535", Reading(65535, 6, 15, 5, 10, 10, 10)},
+        {"day of week 7", Reading(1992, 3, 3, 7, 9, 5, 7)},
+        {"month 0", Reading(1992, 0, 3, 2, 9, 5, 7)},
+        {"month 13", Reading(1992, 13, 3, 2, 9, 5, 7)},
+        {"day 0", Reading(1992, 3, 0, 2, 9, 5, 7)},
+        {"day 32", Reading(1992, 3, 32, 2, 9, 5, 7)},
+        {"hour 24", Reading(1992, 3, 3, 2, 24, 5, 7)},
+        {"minute 60", Reading(1992, 3, 3, 2, 9, 60, 7)},
+        {"second 61", Reading(1992, 3, 3, 2, 9, 5, 61)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatReading(c.reading).View(), "") << c.name;
+        ResetFake();
+        Fake().readings = {c.reading};
+        EXPECT_EQ(FormatTimestamp().View(), "") << c.name;
+    }
+    ResetFake();
+    Fake().clockFails = true;
+    EXPECT_EQ(FormatTimestamp().View(), "") << "local time cannot be computed";
 }
 
 TEST(FormatClock, DropsTheHundredths) {

@@ -1,0 +1,51 @@
+#include "expected.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+std::vector<std::string> ExpectedLines(const std::string& name) {
+    const std::string path = std::string(DOVRIN_EXPECTED_DIR) + "/" + name + ".txt";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        // Every test would fail on a missing expectation; say why once, loudly.
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        std::abort();
+    }
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> BannerLines() {
+    return ExpectedLines("banner");
+}
+
+std::string ProgramName() {
+    const std::string first = BannerLines().at(0);
+    return first.substr(0, first.find(" - "));
+}
+
+std::string MakerNotice() {
+    const std::string first = BannerLines().at(0);
+    return first.substr(first.find(" - "));
+}
+
+std::string Purpose() {
+    return BannerLines().at(1);
+}
+
+std::vector<std::string> HelpLines() {
+    return ExpectedLines("help");
+}
+
+std::string SuccessLine() {
+    return ExpectedLines("success").at(0);
+}
+
+std::string FailureLine(const std::string& path) {
+    std::string line = ExpectedLines("failure").at(0);
+    return line.replace(line.find("PATH"), 4, path);
+}

@@ -1,0 +1,26 @@
+// The screen texts every suite expects, read from the files beside this one, so that each
+// text is stated once in the tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The lines of tests/expected/NAME.txt, without their line ends.
+std::vector<std::string> ExpectedLines(const std::string& name);
+
+// The banner's first line in its two colours: the program's name, and the maker's notice
+// (which begins with " - ").
+std::string ProgramName();
+std::string MakerNotice();
+// The banner's second line.
+std::string Purpose();
+// The banner's two lines.
+std::vector<std::string> BannerLines();
+
+// The help screen after the banner, its leading empty line included.
+std::vector<std::string> HelpLines();
+
+std::string SuccessLine();
+
+// "Unable to write " + path + "!", the path as it is shown.
+std::string FailureLine(const std::string& path);

@@ -1,0 +1,100 @@
+// Each system call of the record's write, failing for real: strace replaces the kernel's answer
+// to that one call with an error, and the rest of the run goes on as it would. A failure of any
+// step is the failure report and status 1; an interrupted call is repeated.
+#include "expected.h"
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string Older =
+    "Last successful transfer with hub : Sun Dec 20 12:00:59 2026\r\n\r\n" + std::string(36, 'x');
+
+// What the file holds afterwards, over the older record.
+enum class Left { Older, Record, RecordOverOlder };
+
+void ExpectLeft(const std::string& file, Left left, const std::string& name) {
+    const std::string content = ReadFile(file);
+    if (left == Left::Older) {
+        EXPECT_EQ(content, Older) << name;
+        return;
+    }
+    const std::string record = content.substr(0, 64);
+    EXPECT_EQ(record.rfind("Last successful transfer with hub : ", 0), 0u) << name;
+    EXPECT_NE(record, Older.substr(0, 64)) << name;
+    EXPECT_EQ(record.substr(60), "\r\n\r\n") << name;
+    EXPECT_EQ(content.substr(64), left == Left::Record ? "" : Older.substr(64)) << name;
+}
+
+RunResult Traced(const std::string& dir, const std::vector<std::string>& straceArgs) {
+    std::vector<std::string> args = {"-o", dir + "/trace", "-s", "64"};
+    args.insert(args.end(), straceArgs.begin(), straceArgs.end());
+    args.push_back(DOVRIN_BINARY);
+    return RunDovrin({.args = args, .directory = dir, .program = "/usr/bin/strace"});
+}
+
+// Which call of its name (counted from 1) is the record's `name` call, in a run traced as the
+// injected one will be.
+int RecordCallNumber(const std::string& dir, const std::string& name) {
+    WriteFile(dir + "/LASTTIME.TXT", Older);
+    EXPECT_EQ(Traced(dir, {"-e", "trace=openat," + name}).status, 0);
+    const std::vector<std::string> lines = TraceLines(dir + "/trace");
+    const std::size_t open = FindCall(lines, "openat(", "\"LASTTIME.TXT\"");
+    EXPECT_LT(open, lines.size());
+    const std::string call = name + "(" + std::to_string(Returned(lines[open]));
+    int number = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind(name + "(", 0) == 0) {
+            ++number;
+            if (i == open || (i > open && lines[i].rfind(call, 0) == 0)) {
+                return number;
+            }
+        }
+    }
+    ADD_FAILURE() << "no " << call << " in\n" << ReadFile(dir + "/trace");
+    return 0;
+}
+
+TEST(InjectedFaults, EachStepOfTheRecordFailingIsReported) {
+    struct Case {
+        const char* call;
+        const char* error;
+        int status;
+        Left left;
+    };
+    const Case cases[] = {
+        {"write", "EIO", 1, Left::Older},
+        {"write", "ENOSPC", 1, Left::Older},
+        {"ftruncate", "EIO", 1, Left::RecordOverOlder},
+        {"fsync", "EIO", 1, Left::Record},
+        {"close", "EIO", 1, Left::Record},
+        // An interrupted call is repeated.
+        {"openat", "EINTR", 0, Left::Record},
+        {"write", "EINTR", 0, Left::Record},
+        {"ftruncate", "EINTR", 0, Left::Record},
+        // A file that cannot be synced (a device) is no failure.
+        {"fsync", "EINVAL", 0, Left::Record},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.call) + " " + c.error;
+        TempDir dir;
+        const int number = RecordCallNumber(dir.path, c.call);
+        ASSERT_GT(number, 0) << name;
+        WriteFile(dir.path + "/LASTTIME.TXT", Older);
+        const RunResult run =
+            Traced(dir.path, {"-e", std::string("trace=") + c.call, "-e",
+                              std::string("inject=") + c.call + ":error=" + c.error +
+                                  ":when=" + std::to_string(number)});
+        EXPECT_NE(ReadFile(dir.path + "/trace").find("(INJECTED)"), std::string::npos) << name;
+        EXPECT_EQ(run.status, c.status) << name;
+        EXPECT_EQ(run.Row(2), c.status == 0 ? SuccessLine() : FailureLine("LASTTIME.TXT")) << name;
+        EXPECT_EQ(run.bells, c.status == 0 ? 0 : 1) << name;
+        ExpectLeft(dir.path + "/LASTTIME.TXT", c.left, name);
+    }
+}
+
+} // namespace
