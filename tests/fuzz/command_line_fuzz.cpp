@@ -31,7 +31,7 @@ CommandAction Expected(const std::string& tail, std::string& path) {
         }
         if (i == tail.size()) {
             path = "LASTTIME.TXT";
-            return CommandAction::WriteRecord;
+            return CommandAction::UseTarget;
         }
         std::string argument;
         while (i < tail.size() && !Separates(tail[i])) {
@@ -44,7 +44,7 @@ CommandAction Expected(const std::string& tail, std::string& path) {
             continue;
         }
         path = argument + (argument.back() == '\\' ? "LASTTIME.TXT" : "\\LASTTIME.TXT");
-        return path.size() <= 79 ? CommandAction::WriteRecord : CommandAction::PathTooLong;
+        return path.size() <= 79 ? CommandAction::UseTarget : CommandAction::PathTooLong;
     }
 }
 
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    const CommandOutcome outcome = DecideCommandLine(pieces);
+    const CommandOutcome outcome = DecideCommandLine(HostTail{pieces, false});
     std::string expectedPath;
     const CommandAction expected = Expected(tail, expectedPath);
     Check(outcome.action == expected);
@@ -74,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = std::string(outcome.path) + std::string(outcome.pathEnd);
     Check(path == expectedPath);
     Check(std::string_view(path).ends_with("LASTTIME.TXT"));
-    Check((outcome.action == CommandAction::WriteRecord) == (path.size() <= 79));
+    Check((outcome.action == CommandAction::UseTarget) == (path.size() <= 79));
     return 0;
 }
