@@ -94,9 +94,12 @@ const char* const SetupSteps[] = {"chdir",          "standard output", "standard
     if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
         Fail(report, 1);
     }
-    const int err = !errPath.empty() ? open(errPath.c_str(), O_WRONLY | O_TRUNC) : errPipe;
-    if (err >= 0 && dup2(err, STDERR_FILENO) < 0) {
-        Fail(report, 2);
+    // Standard error stays on the terminal only when neither a file nor a pipe was asked for.
+    if (!errPath.empty() || errPipe >= 0) {
+        const int err = !errPath.empty() ? open(errPath.c_str(), O_WRONLY | O_TRUNC) : errPipe;
+        if (err < 0 || dup2(err, STDERR_FILENO) < 0) {
+            Fail(report, 2);
+        }
     }
     if (!options.terminal) {
         const int in = open("/dev/null", O_RDONLY);
@@ -332,14 +335,21 @@ int StartDovrin(const RunOptions& options, int errorFd) {
 }
 
 int WaitDovrin(int pid, const RunOptions& options, double seconds) {
+    if (pid <= 0) {
+        return -1; // no run was started (StartDovrin has reported it); waitpid(-1) would reap any
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     int status = 0;
     pid_t ended = 0;
-    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
+    while (((ended = waitpid(pid, &status, WNOHANG)) == 0 || (ended < 0 && errno == EINTR)) &&
            std::chrono::steady_clock::now() < deadline) {
         usleep(100);
     }
-    const bool timedOut = ended == 0;
+    if (ended < 0 && errno != EINTR) {
+        ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+        return -1; // never a status the run did not give
+    }
+    const bool timedOut = ended <= 0;
     if (timedOut) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
