@@ -40,6 +40,9 @@ struct HostConsole {
 
 using HostFile = std::intptr_t; // a descriptor or a handle
 
+// The longest path the run hands to the host: longer ones are refused before they are built.
+inline constexpr std::size_t HostPathLimit = 79;
+
 // Keeps what the host needs of the process's start; called first, by the entry point.
 void HostStart(int argc, char** argv);
 
@@ -49,9 +52,9 @@ HostTail HostCommandTail();
 bool HostReadClock(HostClockReading* reading);
 
 // Opens the file at path for writing (a "\" stands for the host's separator), creating it when
-// it does not exist. An existing file is written over from its start, not emptied first, on
-// hosts that can; a symbolic link or a file that would block is refused. False when it could
-// not be opened.
+// it does not exist. POSIX writes an existing file over from its start, not emptied first, and
+// refuses a symbolic link or a file that would block; DOS and Windows empty it, as their create
+// calls do. False when it could not be opened.
 bool HostCreateFile(std::string_view path, HostFile* file);
 
 // True only when all `size` bytes were stored.

@@ -16,9 +16,6 @@ namespace {
 int ArgumentCount = 0;
 char** Arguments = nullptr;
 
-// A path of at most 79 characters, and its terminating NUL.
-constexpr std::size_t PathCapacity = 80;
-
 } // namespace
 
 void HostStart(int argc, char** argv) {
@@ -44,7 +41,7 @@ bool HostReadClock(HostClockReading* reading) {
 
 bool HostCreateFile(std::string_view path, HostFile* file) {
     // The run's paths use "\"; this host's separator is "/".
-    char name[PathCapacity];
+    char name[HostPathLimit + 1];
     if (path.size() >= sizeof name) {
         return false;
     }

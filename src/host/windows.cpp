@@ -43,7 +43,7 @@ bool HostReadClock(HostClockReading* reading) {
 }
 
 bool HostCreateFile(std::string_view path, HostFile* file) {
-    char name[256];
+    char name[HostPathLimit + 1];
     if (path.size() >= sizeof name) {
         return false;
     }

@@ -5,7 +5,7 @@
 #include "run/command_line.h"
 
 // constinit: no constructor to run before the entry point, on a host that has no C++ start-up.
-constinit FixedText<79> TargetPath{};
+constinit FixedText<HostPathLimit> TargetPath{};
 constinit TextAttribute SavedAttribute = 0x07;
 
 void EndRun(int status) {

@@ -3,11 +3,13 @@
 
 #include "base/text.h"
 #include "console/console.h"
+#include "host/host.h"
 
 #include <string_view>
 
-// Where the record goes: "LASTTIME.TXT" until the command line names a directory.
-extern FixedText<79> TargetPath;
+// Where the record goes, at most 79 characters: "LASTTIME.TXT" until the command line names a
+// directory.
+extern FixedText<HostPathLimit> TargetPath;
 
 // The attribute in force before the banner; the success and failure endings put it back.
 extern TextAttribute SavedAttribute;

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,9 +21,26 @@ namespace {
 constexpr int Runs = 400;
 
 const std::string Old = "Last successful transfer with hub : Tue Mar 03 09:05:07 1992\r\n\r\n";
-const std::regex Record(
-    "Last successful transfer with hub : [A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d "
-    "\\d{4}\r\n\r\n");
+// One whole record of any moment: the prefix, a timestamp of the right shape, two line ends.
+bool IsRecord(const std::string& content) {
+    const std::string prefix = Old.substr(0, 36);
+    const std::string shape = "Aaa Aaa 00 00:00:00 0000"; // A upper, a lower, 0 a digit
+    if (content.size() != 64 || content.compare(0, 36, prefix) != 0 ||
+        content.compare(60, 4, "\r\n\r\n") != 0) {
+        return false;
+    }
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(content[36 + i]);
+        const bool fits = shape[i] == 'A'   ? std::isupper(c) != 0
+                          : shape[i] == 'a' ? std::islower(c) != 0
+                          : shape[i] == '0' ? std::isdigit(c) != 0
+                                            : c == static_cast<unsigned char>(shape[i]);
+        if (!fits) {
+            return false;
+        }
+    }
+    return true;
+}
 
 TEST(Kill, ARunKilledAtAnyMomentLeavesOneWholeRecord) {
     TempDir dir;
@@ -66,7 +83,7 @@ TEST(Kill, ARunKilledAtAnyMomentLeavesOneWholeRecord) {
         } else {
             ++killedAfterWriting;
         }
-        const bool whole = content == Old || std::regex_match(content, Record);
+        const bool whole = IsRecord(content);
         if (!whole || (status != 0 && status != 128 + SIGKILL)) {
             broken.push_back("status " + std::to_string(status) + ": \"" + content + "\"");
         }
