@@ -126,9 +126,12 @@ void SetColor(std::uint8_t color) {
     CurrentAttribute = ApplyColorRule(CurrentAttribute, color);
 }
 
-void WriteText(std::string_view text) {
+namespace {
+
+// `bells`: character 7 sounds the bell; else it shows as "?", as in a name the user gave.
+void PutText(std::string_view text, bool bells) {
     while (!text.empty()) {
-        if (text[0] == '\a') {
+        if (text[0] == '\a' && bells) {
             if (ToTerminal) {
                 PutBytes(text.substr(0, 1)); // the bell shows nothing
             }
@@ -141,6 +144,16 @@ void WriteText(std::string_view text) {
         PutBytes(length > 0 ? text.substr(0, length) : "?");
         text.remove_prefix(length > 0 ? length : 1);
     }
+}
+
+} // namespace
+
+void WriteText(std::string_view text) {
+    PutText(text, true);
+}
+
+void WriteName(std::string_view name) {
+    PutText(name, false);
 }
 
 void WriteLine(std::string_view text) {

@@ -23,6 +23,10 @@ void SetColor(std::uint8_t color);
 // character, or a byte that the destination would not show as a glyph, shows as "?".
 void WriteText(std::string_view text);
 
+// WriteText for a name the user gave, such as a path: character 7 in it is part of the name and
+// shows as "?", like every other control, instead of sounding the bell.
+void WriteName(std::string_view name);
+
 // WriteText, then a line end: CR LF on a terminal, LF in a log.
 void WriteLine(std::string_view text);
 

@@ -31,8 +31,8 @@ void ShowSuccess() {
 void ReportWriteFailure(std::string_view path, std::string_view pathEnd) {
     SetColor(140);
     WriteText("Unable to write ");
-    WriteText(path);
-    WriteText(pathEnd);
+    WriteName(path);
+    WriteName(pathEnd);
     WriteLine("!");
     CurrentAttribute = SavedAttribute;
     WriteLine("\a");

@@ -194,6 +194,12 @@ TEST(Run, StandardErrorThatIsNoTerminalGetsAPlainLog) {
          1,
          FailureRows("none\\LASTTIME.TXT")},
         {"no terminal, a pipe, help", false, ErrorTo::Pipe, {"-h"}, 2, HelpRows()},
+        {"no terminal, a bell in the name shown, not dropped",
+         false,
+         ErrorTo::File,
+         {"a\ab"},
+         1,
+         FailureRows("a?b\\LASTTIME.TXT")},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -251,6 +257,7 @@ TEST(Run, ControlBytesInAPathNeverReachTheTerminal) {
         {"\xff\xfe", "??"},
         {"\x1b[2J\x01\x7f", "?[2J??"},
         {"\xed\xa0\x80", "???"},
+        {"a\ab", "a?b"}, // part of the name: no second bell
     };
     for (const Case& c : cases) {
         TempDir dir;
