@@ -92,7 +92,7 @@ struct Mount {
 
 #define MAKE_FAULT(mount) ASSERT_EQ((mount).error, "") << "cannot make this fault"
 
-const std::string Prefix = "Last successful transfer with hub : ";
+const std::string Prefix = RecordStart();
 
 std::string Mkdir(const std::string& path, mode_t mode = 0755) {
     EXPECT_EQ(mkdir(path.c_str(), mode), 0) << path << ": " << std::strerror(errno);
@@ -113,7 +113,7 @@ void ExpectFailure(const RunResult& run, const std::string& shownPath) {
     EXPECT_EQ(run.standardOutput, "");
 }
 
-const std::string Old = "Last successful transfer with hub : Tue Mar 03 09:05:07 1992\r\n\r\n";
+const std::string Old = Record1992();
 
 // Fills the file system at `dir` with one file until it takes no more.
 void FillUp(const std::string& dir) {
