@@ -77,8 +77,7 @@ HostConsole HostOpenConsole() {
     ConsoleTakesAttributes = Console != nullptr && WinCursorAttribute(Console, &StartCell);
     if (!ConsoleTakesAttributes) {
         // No console: plain text to standard error, a log (LF, no bell).
-        Console = WinStandardError();
-        StartCell = 0x07;
+        Console = WinStandardError(); // StartCell is still 0x07: set only on success
     }
     return {static_cast<std::uint8_t>(StartCell & 0xFFu),
             ConsoleTakesAttributes, // a screen: CR LF and the bell

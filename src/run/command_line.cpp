@@ -47,7 +47,7 @@ std::string_view NextArgument(const char* line, std::size_t& start) {
 
 CommandOutcome DirectoryOutcome(std::string_view directory) {
     const std::string_view pathEnd = directory.back() == '\\' ? RecordName : RecordInDirectory;
-    const bool fits = directory.size() + pathEnd.size() <= sizeof TargetPath.chars;
+    const bool fits = directory.size() + pathEnd.size() <= HostPathLimit;
     return {fits ? CommandAction::UseTarget : CommandAction::PathTooLong, directory, pathEnd};
 }
 

@@ -171,8 +171,7 @@ const std::vector<Case>& Cases() {
     return cases;
 }
 
-const std::string OldRecord =
-    "Last successful transfer with hub : Tue Mar 03 09:05:07 1992\r\n\r\n";
+const std::string OldRecord = Record1992();
 
 // What the screen shows after a case, from the texts every suite expects.
 Screen ExpectedScreen(const Case& c) {

@@ -437,7 +437,7 @@ void ExpectRun(const std::string& directory, const Expected& expected) {
     const auto record = changed.find(expected.written);
     ASSERT_NE(record, changed.end()) << shown << " did not write " << expected.written;
     EXPECT_EQ(record->second.size(), 64u) << shown;
-    EXPECT_EQ(record->second.rfind("Last successful transfer with hub : ", 0), 0u) << shown;
+    EXPECT_EQ(record->second.rfind(RecordStart(), 0), 0u) << shown;
 }
 
 std::vector<std::string> SuccessRows() {

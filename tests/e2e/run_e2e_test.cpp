@@ -9,9 +9,6 @@
 
 namespace {
 
-const std::string Record1992 =
-    "Last successful transfer with hub : Tue Mar 03 09:05:07 1992\r\n\r\n";
-
 void ExpectColor(const RunResult& run, int row, int from, int to, int foreground, bool blink) {
     for (int column = from; column < to; ++column) {
         const Cell& cell = run.At(row, column);
@@ -66,7 +63,7 @@ TEST(Run, WritesTheRecordAndShowsSuccess) {
     // CR LF line ends on the wire, and the terminal's own colours back at the end.
     EXPECT_EQ(run.raw.substr(run.raw.size() - SuccessLine().size() - 6),
               SuccessLine() + "\r\n\x1b[0m");
-    EXPECT_EQ(ReadFile(dir.path + "/LASTTIME.TXT"), Record1992);
+    EXPECT_EQ(ReadFile(dir.path + "/LASTTIME.TXT"), Record1992());
 }
 
 TEST(Run, StampsLocalTimeInTheRunsTimeZone) {
@@ -86,9 +83,7 @@ TEST(Run, StampsLocalTimeInTheRunsTimeZone) {
         const RunResult run = RunDovrin(
             {.directory = dir.path, .env = {std::string("TZ=") + c.zone}, .fakeTime = c.fakeTime});
         EXPECT_EQ(run.status, 0) << c.zone;
-        EXPECT_EQ(ReadFile(dir.path + "/LASTTIME.TXT"),
-                  std::string("Last successful transfer with hub : ") + c.stamp + "\r\n\r\n")
-            << c.zone;
+        EXPECT_EQ(ReadFile(dir.path + "/LASTTIME.TXT"), RecordOf(c.stamp)) << c.zone;
     }
 }
 
@@ -101,7 +96,7 @@ TEST(Run, ReplacesAnOlderLongerRecordInPlaceAndTwoRunsInOneSecondAgree) {
     const RunOptions options{.directory = dir.path, .fakeTime = "2001-09-08 07:06:05"};
     EXPECT_EQ(RunDovrin(options).status, 0);
     const std::string first = ReadFile(path);
-    EXPECT_EQ(first, "Last successful transfer with hub : Sat Sep 08 07:06:05 2001\r\n\r\n");
+    EXPECT_EQ(first, RecordOf("Sat Sep 08 07:06:05 2001"));
     EXPECT_EQ(RunDovrin(options).status, 0);
     EXPECT_EQ(ReadFile(path), first);
     struct stat after {};

@@ -49,3 +49,17 @@ std::string FailureLine(const std::string& path) {
     std::string line = ExpectedLines("failure").at(0);
     return line.replace(line.find("PATH"), 4, path);
 }
+
+std::string RecordStart() {
+    const std::string line = ExpectedLines("record").at(0);
+    return line.substr(0, line.find("STAMP"));
+}
+
+std::string RecordOf(const std::string& stamp) {
+    std::string line = ExpectedLines("record").at(0);
+    return line.replace(line.find("STAMP"), 5, stamp) + "\r\n\r\n";
+}
+
+std::string Record1992() {
+    return RecordOf("Tue Mar 03 09:05:07 1992");
+}

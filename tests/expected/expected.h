@@ -24,3 +24,10 @@ std::string SuccessLine();
 
 // "Unable to write " + path + "!", the path as it is shown.
 std::string FailureLine(const std::string& path);
+
+// The record file: what comes before the stamp, and the whole 64 bytes for a stamp
+// (Www Mmm DD HH:MM:SS YYYY), its two lines each ended by CR LF.
+std::string RecordStart();
+std::string RecordOf(const std::string& stamp);
+// The record of 1992-03-03 09:05:07, the moment the suites fake and the record they start from.
+std::string Record1992();

@@ -92,7 +92,7 @@ struct Mount {
 
 #define MAKE_FAULT(mount) ASSERT_EQ((mount).error, "") << "cannot make this fault"
 
-const std::string Prefix = "Last successful transfer with hub : ";
+const std::string Prefix = RecordStart();
 
 std::string Mkdir(const std::string& path, mode_t mode = 0755) {
     EXPECT_EQ(mkdir(path.c_str(), mode), 0) << path << ": " << std::strerror(errno);
@@ -113,7 +113,7 @@ void ExpectFailure(const RunResult& run, const std::string& shownPath) {
     EXPECT_EQ(run.standardOutput, "");
 }
 
-const std::string Old = "Last successful transfer with hub : Tue Mar 03 09:05:07 1992\r\n\r\n";
+const std::string Old = Record1992();
 
 // Fills the file system at `dir` with one file until it takes no more.
 void FillUp(const std::string& dir) {
@@ -158,14 +158,22 @@ TEST(Faults, NoFreeInodesCreatesNothing) {
     EXPECT_FALSE(Exists(full + "/LASTTIME.TXT"));
 }
 
-// A limit below the record's size is a failure before anything is written: a write cut short
-// would leave part of a record.
-TEST(Faults, AFileSizeLimitBelowTheRecordIsAFailure) {
-    for (const long limit : {10L, 63L}) {
-        TempDir dir;
-        const RunResult run = RunDovrin({.directory = dir.path, .fileSizeLimit = limit});
-        ExpectFailure(run, "LASTTIME.TXT");
-        EXPECT_EQ(ReadFile(dir.path + "/LASTTIME.TXT"), "");
+// A file-size limit makes the write fail rather than kill the run, and fails it before anything
+// is written: a write cut short would leave part of a record, and over an old one at 50 would
+// put the new date over the old time and year. The record that was there stays as it was.
+TEST(Faults, AFileSizeLimitBelowTheRecordIsAFailureThatChangesNothing) {
+    for (const long limit : {0L, 10L, 50L, 63L}) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE("limit " + std::to_string(limit) + (existing ? ", over a record" : ""));
+            TempDir dir;
+            const std::string file = dir.path + "/LASTTIME.TXT";
+            if (existing) {
+                WriteFile(file, Old);
+            }
+            ExpectFailure(RunDovrin({.directory = dir.path, .fileSizeLimit = limit}),
+                          "LASTTIME.TXT");
+            EXPECT_EQ(ReadFile(file), existing ? Old : "");
+        }
     }
     TempDir dir;
     EXPECT_EQ(RunDovrin({.directory = dir.path, .fileSizeLimit = 64}).status, 0);
@@ -301,19 +309,6 @@ TEST(Durability, TheRecordIsWrittenCutSyncedAndClosedInThatOrder) {
         ASSERT_LT(at, lines.size()) << step[0] << " is missing or out of order in\n"
                                     << ReadFile(trace);
         EXPECT_TRUE(lines[at].ends_with(step[2])) << lines[at];
-    }
-}
-
-// A file-size limit makes the write fail rather than kill the run, and the record that was there
-// stays as it was: at 50 a write cut short would put the new date over the old time and year.
-TEST(Faults, AFileSizeLimitLeavesTheOldRecordWhole) {
-    for (const long limit : {0L, 10L, 50L, 63L}) {
-        SCOPED_TRACE("limit " + std::to_string(limit));
-        TempDir dir;
-        const std::string file = dir.path + "/LASTTIME.TXT";
-        WriteFile(file, Old);
-        ExpectFailure(RunDovrin({.directory = dir.path, .fileSizeLimit = limit}), "LASTTIME.TXT");
-        EXPECT_EQ(ReadFile(file), Old);
     }
 }
 

@@ -11,8 +11,7 @@
 
 namespace {
 
-const std::string Older =
-    "Last successful transfer with hub : Sun Dec 20 12:00:59 2026\r\n\r\n" + std::string(36, 'x');
+const std::string Older = RecordOf("Sun Dec 20 12:00:59 2026") + std::string(36, 'x');
 
 // What the file holds afterwards, over the older record.
 enum class Left { Older, Record, RecordOverOlder };
@@ -24,7 +23,7 @@ void ExpectLeft(const std::string& file, Left left, const std::string& name) {
         return;
     }
     const std::string record = content.substr(0, 64);
-    EXPECT_EQ(record.rfind("Last successful transfer with hub : ", 0), 0u) << name;
+    EXPECT_EQ(record.rfind(RecordStart(), 0), 0u) << name;
     EXPECT_NE(record, Older.substr(0, 64)) << name;
     EXPECT_EQ(record.substr(60), "\r\n\r\n") << name;
     EXPECT_EQ(content.substr(64), left == Left::Record ? "" : Older.substr(64)) << name;

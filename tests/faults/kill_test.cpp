@@ -1,5 +1,6 @@
 // Runs killed with SIGKILL after a random delay over an existing record: whatever moment the kill
 // lands on, the file is one whole 64-byte record, the old one or the new one.
+#include "expected.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,10 @@ namespace {
 
 constexpr int Runs = 400;
 
-const std::string Old = "Last successful transfer with hub : Tue Mar 03 09:05:07 1992\r\n\r\n";
+const std::string Old = Record1992();
 // One whole record of any moment: the prefix, a timestamp of the right shape, two line ends.
 bool IsRecord(const std::string& content) {
-    const std::string prefix = Old.substr(0, 36);
+    const std::string prefix = RecordStart();
     const std::string shape = "Aaa Aaa 00 00:00:00 0000"; // A upper, a lower, 0 a digit
     if (content.size() != 64 || content.compare(0, 36, prefix) != 0 ||
         content.compare(60, 4, "\r\n\r\n") != 0) {
@@ -60,11 +61,12 @@ TEST(Kill, ARunKilledAtAnyMomentLeavesOneWholeRecord) {
                                                   .count()));
     }
     std::sort(durations.begin(), durations.end());
-    const long longest = std::min(5000L, durations[durations.size() / 2]); // up to a few ms
+    const long median = durations[durations.size() / 2];
+    const long maxDelay = std::min(5000L, median); // up to a few ms
 
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long> delay(0, longest);
+    std::uniform_int_distribution<long> delay(0, maxDelay);
     int keptOld = 0;
     int killedAfterWriting = 0;
     int finished = 0;
@@ -93,9 +95,8 @@ TEST(Kill, ARunKilledAtAnyMomentLeavesOneWholeRecord) {
     EXPECT_TRUE(broken.empty()) << broken.size()
                                 << " runs left no whole record, the first: " << broken.front();
     std::printf("%d runs killed after 0-%ld us (a run takes %ld-%ld us here, median %ld; seed %u): "
-                "%d left the "
-                "old record, %d the new one, %d had finished; %zu left anything else\n",
-                Runs, longest, durations.front(), durations.back(), longest, seed, keptOld,
+                "%d left the old record, %d the new one, %d had finished; %zu left anything else\n",
+                Runs, maxDelay, durations.front(), durations.back(), median, seed, keptOld,
                 killedAfterWriting, finished, broken.size());
 }
 

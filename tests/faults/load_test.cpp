@@ -23,7 +23,7 @@ namespace {
 constexpr int Workers = 16;
 constexpr int Runs = 400;
 
-const std::string Old = "Last successful transfer with hub : Tue Mar 03 09:05:07 1992\r\n\r\n";
+const std::string Old = Record1992();
 
 // One read of the whole file, as a reader polling it would do it; empty when it cannot be opened.
 std::string ReadOnce(const std::string& path) {
@@ -49,11 +49,10 @@ TEST(Load, AReaderAlwaysFinds64Bytes) {
     std::set<std::string> records = {Old};
     for (int worker = 0; worker < Workers; ++worker) {
         static const char* const weekdays[] = {"Sat", "Sun", "Mon", "Tue", "Wed", "Thu", "Fri"};
-        char stamp[80];
-        std::snprintf(stamp, sizeof stamp,
-                      "Last successful transfer with hub : %s Jan %02d 10:00:00 2000\r\n\r\n",
-                      weekdays[worker % 7], worker + 1); // 1 January 2000 was a Saturday
-        records.insert(stamp);
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%s Jan %02d 10:00:00 2000", weekdays[worker % 7],
+                      worker + 1); // 1 January 2000 was a Saturday
+        records.insert(RecordOf(stamp));
     }
 
     std::atomic<bool> running{true};
@@ -68,7 +67,7 @@ TEST(Load, AReaderAlwaysFinds64Bytes) {
             ++reads;
             if (records.count(content) != 0) {
                 ++whole;
-            } else if (content.size() == 64 && content.starts_with(Old.substr(0, 36)) &&
+            } else if (content.size() == 64 && content.starts_with(RecordStart()) &&
                        content.ends_with("\r\n\r\n")) {
                 ++torn;
             } else if (broken.size() < 5) {

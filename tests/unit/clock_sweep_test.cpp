@@ -57,7 +57,7 @@ class ClockSweep : public testing::Test {
 };
 
 TEST_F(ClockSweep, EverySecondOfADayWithAClockChange) {
-    // 2026-10-25 00:00 in Berlin, a day of 25 hours; the sweep runs on into the next day.
+    // 2026-10-25 00:00 in Berlin, a day of 25 hours, to the next midnight.
     const std::time_t start = 1792879200;
     EXPECT_EQ(Mismatches(start, start + 25 * 3600, 1), 0);
 }

@@ -1,5 +1,6 @@
 #include "record/last_time_file.h"
 
+#include "expected.h"
 #include "fake_host.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,9 @@
 
 namespace {
 
-const std::string Record = "Last successful transfer with hub : Tue Mar 03 09:05:07 1992\r\n\r\n";
+const std::string Record = Record1992();
 // What an earlier run left: a record of another day, and more after it.
-const std::string Older =
-    "Last successful transfer with hub : Sun Dec 20 12:00:59 2026\r\n\r\n" + std::string(36, 'x');
+const std::string Older = RecordOf("Sun Dec 20 12:00:59 2026") + std::string(36, 'x');
 
 const std::vector<std::string> AllSteps = {"clock", "create C:\\PL\\LASTTIME.TXT", "write 64",
                                            "cut 64", "close"};

@@ -37,6 +37,11 @@ const std::vector<std::string> Written = {"console",  "tail",   "clock", "create
 TEST(RunSequence, EachEndingItsScreenStatusAndSteps) {
     const std::string failure = FailureLine("LASTTIME.TXT");
     const std::string tooLong = FailureLine(D67 + "\\LASTTIME.TXT");
+    // The failure line blinking in light red, then the bell and an empty line in the saved colours.
+    const auto failedWith = [](const std::string& line) {
+        return "\x1b[91;5m" + line + Terminal + "\a\x1b[39;25m" + Terminal;
+    };
+    const std::string failed = failedWith(failure);
     const std::string logBanner = BannerLines()[0] + "\n" + BannerLines()[1] + "\n";
     struct Case {
         const char* name;
@@ -65,47 +70,19 @@ TEST(RunSequence, EachEndingItsScreenStatusAndSteps) {
          FileFault::Create,
          false,
          1,
-         "\x1b[91;5m" + failure + Terminal + "\a\x1b[39;25m" + Terminal,
+         failed,
          {"console", "tail", "clock", "create LASTTIME.TXT", "console"}},
-        {"write fails",
-         true,
-         {},
-         FileFault::Write,
-         false,
-         1,
-         "\x1b[91;5m" + failure + Terminal + "\a\x1b[39;25m" + Terminal,
-         opened},
-        {"short write",
-         true,
-         {},
-         FileFault::ShortWrite,
-         false,
-         1,
-         "\x1b[91;5m" + failure + Terminal + "\a\x1b[39;25m" + Terminal,
-         opened},
-        {"cut fails",
-         true,
-         {},
-         FileFault::Cut,
-         false,
-         1,
-         "\x1b[91;5m" + failure + Terminal + "\a\x1b[39;25m" + Terminal,
-         Written},
-        {"close fails",
-         true,
-         {},
-         FileFault::Close,
-         false,
-         1,
-         "\x1b[91;5m" + failure + Terminal + "\a\x1b[39;25m" + Terminal,
-         Written},
+        {"write fails", true, {}, FileFault::Write, false, 1, failed, opened},
+        {"short write", true, {}, FileFault::ShortWrite, false, 1, failed, opened},
+        {"cut fails", true, {}, FileFault::Cut, false, 1, failed, Written},
+        {"close fails", true, {}, FileFault::Close, false, 1, failed, Written},
         {"the clock cannot be shown",
          true,
          {},
          FileFault::None,
          true,
          1,
-         "\x1b[91;5m" + failure + Terminal + "\a\x1b[39;25m" + Terminal,
+         failed,
          {"console", "tail", "clock", "console"}},
         {"help",
          true,
@@ -121,7 +98,7 @@ TEST(RunSequence, EachEndingItsScreenStatusAndSteps) {
          FileFault::None,
          false,
          1,
-         "\x1b[91;5m" + tooLong + Terminal + "\a\x1b[39;25m" + Terminal,
+         failedWith(tooLong),
          {"console", "tail", "console"}},
         // A log: LF line ends and no bell, the empty line after a failure kept.
         {"success in a log", false, {}, FileFault::None, false, 0, SuccessLine() + "\n", Written},

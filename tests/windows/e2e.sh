@@ -22,7 +22,9 @@ screen banner banner.txt
 screen help help.txt
 screen success success.txt
 screen failure failure.txt # PATH stands for the path as built
-record='^Last successful transfer with hub : (Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9] [0-9]{4}'$'\r''$'
+screen record_line record.txt # STAMP stands for the date and time
+record_start=${record_line%%STAMP*}
+record="^${record_start}"'(Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9] [0-9]{4}'$'\r''$'
 
 # run STATUS EXPECTED-STDERR ARGUMENT...
 run() {
@@ -52,7 +54,7 @@ rm -f LASTTIME.TXT
 if command -v faketime >/dev/null; then
     NO_FAKE_STAT=1 timeout 60 faketime -f '1992-03-03 09:05:07' wine "$exe" >/dev/null 2>&1 </dev/null ||
         fail "dovrin under faketime did not succeed"
-    [ "$(od -An -c LASTTIME.TXT)" = "$(printf 'Last successful transfer with hub : Tue Mar 03 09:05:07 1992\r\n\r\n' | od -An -c)" ] ||
+    [ "$(od -An -c LASTTIME.TXT)" = "$(printf '%sTue Mar 03 09:05:07 1992\r\n\r\n' "$record_start" | od -An -c)" ] ||
         fail "the record at 1992-03-03 09:05:07 is $(od -c LASTTIME.TXT)"
     rm -f LASTTIME.TXT
 else
@@ -83,6 +85,7 @@ done
 # gives; the run's colours keep it, and cmd's own "after" comes out black (30) on it again.
 light_theme() {
     local windows_exe="Z:${exe//\//\\}" raw fg=39 bg=49 token code codes shown=""
+    local name=${banner%% *} succeeded=${success%$'\n'} # the banner's first word, the success line
     TERM=xterm NO_COLOR='' timeout 60 script -qec \
         "wine cmd /c \"color F0 & echo before & $windows_exe & echo after\"" /dev/null >pty </dev/null ||
         { fail "cmd with color F0 and dovrin in a pty did not succeed"; return; }
@@ -103,9 +106,9 @@ light_theme() {
             ;;
         *) shown+="$token $fg/$bg, " ;;
         esac
-    done < <(grep -aoE $'\e\\[[0-9;]*m|before|DOVRIN\\.EXE|Successful!|after' pty)
+    done < <(grep -aoE $'\e\\[[0-9;]*m|before|'"${name//./\\.}|${succeeded}|after" pty)
     # The banner in colours of its own, each word on the bright white of the start.
-    [[ $shown =~ ^"before 30/107, DOVRIN.EXE "(3[1-9]|9[0-7])"/107, Successful! "[0-9]+"/107, after 30/107, "$ ]] ||
+    [[ $shown =~ ^"before 30/107, $name "(3[1-9]|9[0-7])"/107, $succeeded "[0-9]+"/107, after 30/107, "$ ]] ||
         fail "a light console theme through a run: $shown from $(tr -s ' ' <<<"$raw")"
 }
 light_theme

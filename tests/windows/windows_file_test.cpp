@@ -1,5 +1,6 @@
 // The Windows host's record file, through its host calls and through the record writer, against
 // file calls that a test makes fail one step at a time.
+#include "expected.h"
 #include "fake_file.h"
 #include "host/host.h"
 #include "record/last_time_file.h"
@@ -49,9 +50,9 @@ TEST_F(WindowsFile, EachFailingStepFailsItsHostCall) {
 TEST_F(WindowsFile, TheRecordGoesThroughTheCallsInOrderAtThePathAsGiven) {
     EXPECT_TRUE(WriteLastTimeFile(Path));
     EXPECT_EQ(File().calls, std::string("create ") + Path + "\nwrite 64\ncut\nflush\nclose\n");
-    ASSERT_EQ(File().stored.size(), RecordSize);
-    EXPECT_EQ(File().stored.substr(0, RecordPrefix.size()), RecordPrefix);
-    EXPECT_EQ(File().stored.substr(RecordSize - 4), "\r\n\r\n");
+    ASSERT_EQ(File().stored.size(), 64u);
+    EXPECT_EQ(File().stored.substr(0, RecordStart().size()), RecordStart());
+    EXPECT_EQ(File().stored.substr(60), "\r\n\r\n");
 }
 
 } // namespace
