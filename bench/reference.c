@@ -2,9 +2,9 @@
    allows. Not part of the product; bench/run measures both. */
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -38,9 +38,9 @@ int main(void) {
     clock_gettime(CLOCK_REALTIME, &now);
     struct tm local;
     char record[80] = "Last successful transfer with hub : ";
-    int ok = localtime_r(&now.tv_sec, &local) != NULL &&
-             strftime(record + 36, sizeof record - 36, "%a %b %d %H:%M:%S %Y\r\n\r\n", &local) ==
-                 28;
+    int ok =
+        localtime_r(&now.tv_sec, &local) != NULL &&
+        strftime(record + 36, sizeof record - 36, "%a %b %d %H:%M:%S %Y\r\n\r\n", &local) == 28;
 
     int fd = -1;
     if (ok) {
