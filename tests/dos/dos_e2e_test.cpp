@@ -2,6 +2,7 @@
 // that runs every case, and what it leaves behind read back here: each case's ERRORLEVEL, the
 // 80 x 25 cells of the text screen after it (character and attribute), and the files on C:.
 #include "expected.h"
+#include "harness.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +26,6 @@ namespace {
 
 constexpr int Columns = 80;
 constexpr int Rows = 25;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void WriteFile(const fs::path& path, std::string_view content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 struct Cell {
     unsigned char glyph;

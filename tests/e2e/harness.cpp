@@ -227,12 +227,16 @@ void ReadScreen(RunResult& result) {
     vterm_free(vt);
 }
 
-std::string RunResult::Row(int row) const {
+std::string RowText(const std::vector<Cell>& cells) {
     std::string text;
-    for (const Cell& cell : screen[row]) {
+    for (const Cell& cell : cells) {
         text += cell.text.empty() ? " " : cell.text;
     }
     return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::string RunResult::Row(int row) const {
+    return RowText(screen[row]);
 }
 
 RunResult RunDovrin(const RunOptions& options) {

@@ -45,6 +45,9 @@ struct RunResult {
     const Cell& At(int row, int column) const { return screen[row][column]; }
 };
 
+// The text of a screen row, trailing blanks dropped.
+std::string RowText(const std::vector<Cell>& cells);
+
 RunResult RunDovrin(const RunOptions& options);
 
 // For faults made while a run is going on: starts it without a terminal, in a session of its

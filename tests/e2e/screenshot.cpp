@@ -94,18 +94,10 @@ Screen DosScreen(const std::string& cells) {
     return screen;
 }
 
-std::string Row(const std::vector<Cell>& cells) {
-    std::string text;
-    for (const Cell& cell : cells) {
-        text += cell.text.empty() ? " " : cell.text;
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 bool WriteSvg(const Screen& screen, const char* path) {
     int rows = 0;
     for (int row = 0; row < static_cast<int>(screen.size()); ++row) {
-        if (!Row(screen[row]).empty()) {
+        if (!RowText(screen[row]).empty()) {
             rows = row + 1;
         }
     }
