@@ -57,6 +57,24 @@ bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0u) == 0x80u;
 }
 
+// `bells`: character 7 sounds the bell; else it shows as "?", as in a name the user gave.
+void PutText(std::string_view text, bool bells) {
+    while (!text.empty()) {
+        if (text[0] == '\a' && bells) {
+            if (ToTerminal) {
+                PutBytes(text.substr(0, 1)); // the bell shows nothing
+            }
+            text.remove_prefix(1);
+            continue;
+        }
+        ShowAttribute(CurrentAttribute); // before anything visible
+        const std::size_t length = ShownLength(text, ReadsUtf8);
+        // A PC screen shows every byte as a glyph; never send a terminal a control.
+        PutBytes(length > 0 ? text.substr(0, length) : "?");
+        text.remove_prefix(length > 0 ? length : 1);
+    }
+}
+
 } // namespace
 
 bool ConsoleShowsColor(bool isTerminal, const char* term, const char* noColor) {
@@ -125,28 +143,6 @@ void ConsoleStart() {
 void SetColor(std::uint8_t color) {
     CurrentAttribute = ApplyColorRule(CurrentAttribute, color);
 }
-
-namespace {
-
-// `bells`: character 7 sounds the bell; else it shows as "?", as in a name the user gave.
-void PutText(std::string_view text, bool bells) {
-    while (!text.empty()) {
-        if (text[0] == '\a' && bells) {
-            if (ToTerminal) {
-                PutBytes(text.substr(0, 1)); // the bell shows nothing
-            }
-            text.remove_prefix(1);
-            continue;
-        }
-        ShowAttribute(CurrentAttribute); // before anything visible
-        const std::size_t length = ShownLength(text, ReadsUtf8);
-        // A PC screen shows every byte as a glyph; never send a terminal a control.
-        PutBytes(length > 0 ? text.substr(0, length) : "?");
-        text.remove_prefix(length > 0 ? length : 1);
-    }
-}
-
-} // namespace
 
 void WriteText(std::string_view text) {
     PutText(text, true);

@@ -12,8 +12,8 @@ using TextAttribute = std::uint8_t;
 // The attribute given to every character written from now on.
 extern TextAttribute CurrentAttribute;
 
-// First thing in the run: takes the attribute under the cursor, blink cleared, and decides how
-// the destination is shown colours, line ends and the bell.
+// First thing in the run: takes the attribute under the cursor, blink cleared, and decides what
+// the destination gets: colours or none, CR LF and the bell (a terminal) or LF alone (a log).
 void ConsoleStart();
 
 // Replaces foreground and blink by the colour rule; the background survives.
