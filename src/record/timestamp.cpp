@@ -1,6 +1,6 @@
 #include "record/timestamp.h"
 
-#include <span>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -23,15 +23,13 @@ Text Decimal(std::uint16_t n) {
     return text;
 }
 
-std::string_view Name(std::span<const std::string_view> names, std::size_t index) {
-    return index < names.size() ? names[index] : std::string_view();
-}
-
-// Each field within its width, so the text is exactly 24 characters. No real clock gives
+// Each field within its width, so the text is exactly 24 characters and the names are in their
+// tables. No real clock gives
 // another reading, but a year past 9999 (or a broken clock) would give a record of another size.
 bool Fits(const HostClockReading& r) {
-    return r.dayOfWeek < 7 && r.month >= 1 && r.month <= 12 && r.day >= 1 && r.day <= 31 &&
-           r.hour <= 23 && r.minute <= 59 && r.second <= 60 && r.year >= 1000 && r.year <= 9999;
+    return r.dayOfWeek < std::size(DayNames) && r.month >= 1 && r.month <= std::size(MonthNames) &&
+           r.day >= 1 && r.day <= 31 && r.hour <= 23 && r.minute <= 59 && r.second <= 60 &&
+           r.year >= 1000 && r.year <= 9999;
 }
 
 } // namespace
@@ -59,9 +57,9 @@ Text FormatReading(const HostClockReading& reading) {
     if (!Fits(reading)) {
         return text;
     }
-    Append(text, Name(DayNames, reading.dayOfWeek));
+    Append(text, DayNames[reading.dayOfWeek]);
     Append(text, " ");
-    Append(text, Name(MonthNames, reading.month - 1u));
+    Append(text, MonthNames[reading.month - 1u]);
     Append(text, " ");
     Append(text, TwoDigits(reading.day).View());
     Append(text, " ");
