@@ -6,8 +6,8 @@
 //                        since AT: 4003 bytes
 //   SCREEN HOOK          stays resident, counting the video BIOS's bell calls (INT 10h with
 //                        AX = 0E07h), which DOSBox makes no sound or sign of
-#include "host/dos_services.h"
-#include "host/dos_start.h"
+#include "host/dos/services.h"
+#include "host/dos/start.h"
 
 #include <cstddef>
 

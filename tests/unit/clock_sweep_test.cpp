@@ -1,6 +1,6 @@
 // The timestamp of real clock readings, broken down as the POSIX host does it, against the C
 // library's own formatter.
-#include "host/posix_clock.h"
+#include "host/posix/clock.h"
 #include "record/timestamp.h"
 
 #include "fake_host.h"

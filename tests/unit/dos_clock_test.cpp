@@ -1,4 +1,4 @@
-#include "host/dos_clock.h"
+#include "host/dos/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/windows_command_line.h"
+#include "host/windows/command_line.h"
 #include "run/command_line.h"
 
 #include <gtest/gtest.h>

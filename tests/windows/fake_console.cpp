@@ -1,6 +1,6 @@
 #include "fake_console.h"
 
-#include "host/windows_console.h"
+#include "host/windows/console.h"
 
 #include <cstdio>
 

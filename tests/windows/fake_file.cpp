@@ -1,6 +1,6 @@
 #include "fake_file.h"
 
-#include "host/windows_file.h"
+#include "host/windows/file.h"
 
 namespace {
 

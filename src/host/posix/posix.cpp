@@ -1,7 +1,7 @@
 // The POSIX host: local time from one clock reading, the record file rewritten in place and
 // committed with fsync, and standard error for the console.
 #include "host/host.h"
-#include "host/posix_clock.h"
+#include "host/posix/clock.h"
 
 #include <cerrno>
 #include <csignal>

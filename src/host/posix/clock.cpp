@@ -1,4 +1,4 @@
-#include "host/posix_clock.h"
+#include "host/posix/clock.h"
 
 bool LocalReading(const timespec& now, HostClockReading* reading) {
     tm local{};

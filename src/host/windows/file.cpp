@@ -1,4 +1,4 @@
-#include "host/windows_file.h"
+#include "host/windows/file.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
 // The Windows host: the raw command line, one GetLocalTime reading, the record file flushed
 // before it is closed, and the console's own attributes.
 #include "host/host.h"
-#include "host/windows_command_line.h"
-#include "host/windows_console.h"
-#include "host/windows_file.h"
+#include "host/windows/command_line.h"
+#include "host/windows/console.h"
+#include "host/windows/file.h"
 
 #include <cstdlib>
 

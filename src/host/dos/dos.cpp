@@ -1,8 +1,8 @@
 // The MS-DOS host: the PSP's tail, the clock from DOS's date and time calls, the record through
 // DOS's handle calls, and the PC text screen itself through the video BIOS.
-#include "host/dos_clock.h"
-#include "host/dos_services.h"
-#include "host/dos_start.h"
+#include "host/dos/clock.h"
+#include "host/dos/services.h"
+#include "host/dos/start.h"
 #include "host/host.h"
 
 namespace {
