@@ -2,12 +2,11 @@
 // and the bell. Output has no failure path.
 #pragma once
 
+#include "console/attribute.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-// Bits 0-3 foreground, bits 4-6 background, bit 7 blink.
-using TextAttribute = std::uint8_t;
 
 // The attribute given to every character written from now on.
 extern TextAttribute CurrentAttribute;
@@ -35,12 +34,6 @@ void FlushConsole();
 
 // Sends what is still held and gives the terminal back its own colours.
 void ConsoleEnd();
-
-// The colour rule: a number of 16 or more gives its low four bits with blink on.
-constexpr TextAttribute ApplyColorRule(TextAttribute current, std::uint8_t color) {
-    const unsigned value = (color & 0xF0u) != 0 ? ((color & 0x0Fu) | 0x80u) : color;
-    return static_cast<TextAttribute>((current & 0x70u) | value);
-}
 
 // Escape sequences only to a terminal that is not dumb, and only while NO_COLOR is unset or empty.
 bool ConsoleShowsColor(bool isTerminal, const char* term, const char* noColor);

@@ -40,9 +40,6 @@ struct HostConsole {
 
 using HostFile = std::intptr_t; // a descriptor or a handle
 
-// The longest path the run hands to the host: longer ones are refused before they are built.
-inline constexpr std::size_t HostPathLimit = 79;
-
 // Keeps what the host needs of the process's start; called first, by the entry point.
 void HostStart(int argc, char** argv);
 
@@ -51,11 +48,11 @@ HostTail HostCommandTail();
 // False when the clock cannot be broken down into local time or its year does not fit.
 bool HostReadClock(HostClockReading* reading);
 
-// Opens the file at path for writing (a "\" stands for the host's separator), creating it when
-// it does not exist. POSIX writes an existing file over from its start, not emptied first, and
-// refuses a symbolic link or a file that would block; DOS and Windows empty it, as their create
-// calls do. False when it could not be opened.
-bool HostCreateFile(std::string_view path, HostFile* file);
+// Opens the file at `path`, NUL-terminated, for writing (a "\" stands for the host's separator),
+// creating it when it does not exist. POSIX writes an existing file over from its start, not
+// emptied first, and refuses a symbolic link or a file that would block; DOS and Windows empty
+// it, as their create calls do. False when it could not be opened.
+bool HostCreateFile(const char* path, HostFile* file);
 
 // True only when all `size` bytes were stored.
 bool HostWriteFile(HostFile file, const char* bytes, std::size_t size);

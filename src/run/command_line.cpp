@@ -1,7 +1,8 @@
 #include "run/command_line.h"
 
 #include "console/console.h"
-#include "run/run.h"
+#include "run/messages.h"
+#include "run/state.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::string_view NextArgument(const char* line, std::size_t& start) {
 
 CommandOutcome DirectoryOutcome(std::string_view directory) {
     const std::string_view pathEnd = directory.back() == '\\' ? RecordName : RecordInDirectory;
-    const bool fits = directory.size() + pathEnd.size() <= HostPathLimit;
+    const bool fits = directory.size() + pathEnd.size() <= PathLimit;
     return {fits ? CommandAction::UseTarget : CommandAction::PathTooLong, directory, pathEnd};
 }
 

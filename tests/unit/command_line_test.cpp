@@ -3,7 +3,9 @@
 #include "console/console.h"
 #include "expected.h"
 #include "fake_host.h"
+#include "run/messages.h"
 #include "run/run.h"
+#include "run/state.h"
 
 #include <gtest/gtest.h>
 

@@ -77,17 +77,9 @@ bool HostReadClock(HostClockReading* reading) {
     return true;
 }
 
-bool HostCreateFile(std::string_view path, HostFile* file) {
-    char name[HostPathLimit + 1];
-    if (path.size() >= sizeof name) {
-        return false;
-    }
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        name[i] = path[i];
-    }
-    name[path.size()] = '\0';
+bool HostCreateFile(const char* path, HostFile* file) {
     std::uint16_t handle = 0;
-    const bool created = DosCreate(name, &handle);
+    const bool created = DosCreate(path, &handle);
     *file = handle;
     return created;
 }
@@ -125,7 +117,12 @@ HostConsole HostOpenConsole() {
     Shown.column = static_cast<std::uint8_t>(cursor);
     const std::uint16_t cell = Video(0x0800, static_cast<std::uint16_t>(Shown.page << 8), 0, 0);
     Shown.attribute = static_cast<std::uint8_t>(cell >> 8);
-    return {Shown.attribute, true, true, false, nullptr, nullptr};
+    return {.cellAttribute = Shown.attribute,
+            .isTerminal = true,
+            .takesAttributes = true,
+            .readsUtf8 = false,
+            .term = nullptr,
+            .noColor = nullptr};
 }
 
 void HostWriteConsole(const char* bytes, std::size_t size) {
