@@ -427,7 +427,8 @@ TEST(Faults, AStalledTimeZoneLeavesTheOldRecordUntouched) {
     EXPECT_TRUE(StillRunning(pid)) << "the run did not wait for its time zone";
     EXPECT_EQ(ReadFile(file), Old);
 
-    // Opening the FIFO lets the run read the zone and go on.
+    // Opening the FIFO lets the run go on. The C library cannot seek a FIFO, so it drops the
+    // zone and the record is stamped in UTC; what matters here is that it is written only now.
     const int writer = open(zone.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(writer, 0) << std::strerror(errno);
     const std::string berlin = ReadFile("/usr/share/zoneinfo/Europe/Berlin");
