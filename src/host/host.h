@@ -74,8 +74,7 @@ void HostWriteConsole(const char* bytes, std::size_t size);
 // The attribute of what is written from now on, on a console that takes attributes.
 void HostSetConsoleAttribute(std::uint8_t attribute);
 
-// What a signal that ends the run sends first, to give a terminal its own colours back; "" for
-// nothing. At most 8 bytes, kept as they are.
+// Bytes (at most 8) that a signal ending the run sends first, giving a terminal its colours back.
 void HostSetInterruptReset(std::string_view reset);
 
 [[noreturn]] void HostEndProcess(int status);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # dovrin.exe under wine, under attack over an existing record: runs killed at random moments
 # while the record is written, a reader polling it during runs, runs at once in one directory,
-# another program holding it open for reading, and a hidden or system record. Whatever happens,
+# another program holding it open for reading, a write cut short, and a hidden or system record. Whatever happens,
 # the file holds one whole record, the old one or the new one.
 # attack.sh DOVRIN.EXE HOLD_OPEN.EXE [KILLS]
 set -uo pipefail
@@ -141,6 +141,18 @@ fi
 exec {feed}>&-
 wait "$holding" || fail "the second program ended with status $?"
 rm -f hold held
+
+# A write that fails after the open (wine passes a Unix file-size limit through, and with
+# SIGXFSZ ignored the write stores 10 bytes) is a failure, and leaves the old record whole.
+printf '%s' "$old" >LASTTIME.TXT
+(
+    trap '' XFSZ
+    exec prlimit --fsize=10 wine "$exe" </dev/null >/dev/null 2>&1
+)
+status=$?
+content got
+[ "$status" = 1 ] || fail "a write cut short by a file-size limit: status $status, not 1"
+[ "$got" = "$old" ] || fail "a write cut short by a file-size limit left $(od -c <<<"$got" | head -4)"
 
 # A hidden or system record is rewritten, and keeps its attributes.
 for flags in +h +s "+h +s"; do

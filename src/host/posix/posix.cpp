@@ -33,7 +33,7 @@ void EndInterrupted(int signal) {
     }
     // The handler was reset to the default on entry (SA_RESETHAND): the signal, blocked while
     // it runs, ends the process as soon as it returns, so the caller sees it.
-    raise(signal);
+    static_cast<void>(raise(signal));
     errno = saved;
 }
 
