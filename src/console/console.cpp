@@ -9,6 +9,9 @@ TextAttribute CurrentAttribute = 0x07;
 
 namespace {
 
+// Gives a terminal its own colours back whole, bold and blink included.
+constexpr std::string_view Reset = "\x1b[0m";
+
 // What the run started in, which the terminal shows as its own colours, and what it shows now.
 TextAttribute StartAttribute = 0x07;
 TextAttribute ShownAttribute = 0x07;
@@ -138,6 +141,9 @@ void ConsoleStart() {
     ToTerminal = console.isTerminal;
     ReadsUtf8 = console.readsUtf8;
     OutputLength = 0;
+    // A run ended by a signal leaves no colour behind on a terminal that was sent any; a
+    // console that takes attributes is put back by its host, and a log gets nothing.
+    HostSetInterruptReset(Mode == ColorMode::Sequences ? Reset : "");
 }
 
 void SetColor(std::uint8_t color) {
@@ -167,7 +173,7 @@ void FlushConsole() {
 
 void ConsoleEnd() {
     if (Mode == ColorMode::Sequences && ShownAttribute != StartAttribute) {
-        PutBytes("\x1b[0m"); // a terminal gets its own colours back whole, bold and blink included
+        PutBytes(Reset);
     } else {
         ShowAttribute(StartAttribute); // a console gets the attribute it had at the start
     }

@@ -49,9 +49,10 @@ HostTail HostCommandTail();
 bool HostReadClock(HostClockReading* reading);
 
 // Opens the file at `path`, NUL-terminated, for writing (a "\" stands for the host's separator),
-// creating it when it does not exist. POSIX writes an existing file over from its start, not
-// emptied first, and refuses a symbolic link or a file that would block; DOS and Windows empty
-// it, as their create calls do. False when it could not be opened.
+// creating it when it does not exist. POSIX and Windows write an existing file over from its
+// start, not emptied first; POSIX refuses a symbolic link or a file that would block, Windows a
+// reparse point (a symbolic link or a junction). DOS empties it, as its create call does. False
+// when it could not be opened.
 bool HostCreateFile(const char* path, HostFile* file);
 
 // True only when all `size` bytes were stored.
@@ -72,5 +73,8 @@ void HostWriteConsole(const char* bytes, std::size_t size);
 
 // The attribute of what is written from now on, on a console that takes attributes.
 void HostSetConsoleAttribute(std::uint8_t attribute);
+
+// Bytes (at most 8) that a signal ending the run sends first, giving a terminal its colours back.
+void HostSetInterruptReset(std::string_view reset);
 
 [[noreturn]] void HostEndProcess(int status);

@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -170,6 +171,34 @@ std::string TempFile() {
     return name;
 }
 
+// Reads the terminal, and polls the file standard error goes to where it goes to one, until the
+// banner's last line has arrived there, then sends `signal`. False when it had not arrived within
+// 10 s.
+bool SignalAfterBanner(pid_t pid, int signal, int master, const std::string& errPath,
+                       std::string& raw) {
+    const std::string last = BannerLines().back();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (master >= 0) {
+            pollfd ready{master, POLLIN, 0};
+            char buffer[4096];
+            const ssize_t got = poll(&ready, 1, 10) > 0 ? read(master, buffer, sizeof buffer) : 0;
+            if (got > 0) {
+                raw.append(buffer, static_cast<std::size_t>(got));
+            } else if (got < 0 && errno != EINTR) {
+                return false; // the terminal closed: the run ended before its banner was out
+            }
+        } else {
+            usleep(1000);
+        }
+        const std::string shown = errPath.empty() ? raw : ReadFile(errPath);
+        if (shown.find(last) != std::string::npos) {
+            return kill(pid, signal) == 0;
+        }
+    }
+    return false;
+}
+
 int CountBell(void* user) {
     ++*static_cast<int*>(user);
     return 1;
@@ -281,6 +310,12 @@ RunResult RunDovrin(const RunOptions& options) {
     if (pid < 0) {
         ADD_FAILURE() << (options.terminal ? "forkpty: " : "fork: ") << std::strerror(forkError);
     } else {
+        if (options.signalAfterBanner != 0 &&
+            !SignalAfterBanner(pid, options.signalAfterBanner, master, errPath, result.raw)) {
+            ADD_FAILURE() << "the banner did not arrive, so signal " << options.signalAfterBanner
+                          << " was not sent";
+            kill(pid, SIGKILL);
+        }
         if (master >= 0) {
             ReadAll(master, result.raw);
             close(master);
@@ -305,6 +340,7 @@ RunResult RunDovrin(const RunOptions& options) {
             ADD_FAILURE() << "waitpid: " << std::strerror(errno);
         } else if (setup.empty()) {
             result.status = Status(status);
+            result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         }
         RemoveFakeTimeLeftovers(options, pid);
     }

@@ -22,6 +22,7 @@ struct RunOptions {
     std::string fakeTime = {}; // a FAKETIME value; the clock is faked when set
     long fileSizeLimit = -1;   // RLIMIT_FSIZE in bytes, when not negative
     int uid = -1;              // run as this user and group, when not negative
+    int signalAfterBanner = 0; // sent to the run once the banner has reached its standard error
     std::string program = DOVRIN_BINARY;
 };
 
@@ -35,6 +36,7 @@ struct Cell {
 
 struct RunResult {
     int status = -1; // the exit status, or 128 + signal
+    int signal = 0;  // the signal that ended the run, 0 when it exited
     std::string raw; // every byte the terminal received
     std::string standardOutput;
     std::string standardError; // what went to a file or a pipe

@@ -106,6 +106,8 @@ void HostSetConsoleAttribute(std::uint8_t attribute) {
     Fake().screen += marker;
 }
 
+void HostSetInterruptReset(std::string_view /*reset*/) {} // no signal reaches a unit test
+
 void HostEndProcess(int status) {
     throw EndOfRun{status};
 }

@@ -41,3 +41,8 @@ void WinSetAttribute(WinHandle console, std::uint16_t attribute) {
 void WinWrite(WinHandle handle, const char* bytes, std::size_t size) {
     (handle == &ConsoleHandle ? Console().console : Console().standardError).append(bytes, size);
 }
+
+bool WinOnInterrupt(bool (*handler)()) {
+    Console().interruptHandler = handler;
+    return true;
+}

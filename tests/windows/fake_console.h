@@ -11,6 +11,7 @@ struct FakeConsole {
     std::uint16_t cellAttribute = 0x07; // under the cursor
     std::string console;                // text, and {XX} for each attribute set
     std::string standardError;
+    bool (*interruptHandler)() = nullptr; // what Ctrl-C would run
 };
 
 FakeConsole& Console();

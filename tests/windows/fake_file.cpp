@@ -18,8 +18,16 @@ FakeFile& File() {
     return file;
 }
 
-WinFile WinCreateFile(const char* name) {
-    return Succeeds(FileStep::Create, std::string("create ") + name) ? &Handle : nullptr;
+WinFile WinOpenFile(const char* name) {
+    return Succeeds(FileStep::Open, std::string("open ") + name) ? &Handle : nullptr;
+}
+
+bool WinIsReparsePoint(WinFile file, bool* reparsePoint) {
+    if (file != &Handle || !Succeeds(FileStep::Inspect, "inspect")) {
+        return false;
+    }
+    *reparsePoint = File().failing == FileStep::ReparsePoint;
+    return true;
 }
 
 bool WinWriteFile(WinFile file, const char* bytes, std::size_t size, std::size_t* written) {

@@ -3,11 +3,13 @@
 
 #include <string>
 
-enum class FileStep { None, Create, Write, ShortWrite, Cut, Flush, Close };
+// ReparsePoint: the file opened is a symbolic link or a junction; Inspect: its attributes
+// cannot be read.
+enum class FileStep { None, Open, ReparsePoint, Inspect, Write, ShortWrite, Cut, Flush, Close };
 
 struct FakeFile {
     FileStep failing = FileStep::None;
-    std::string calls; // one line per call, in order: "create NAME", "write N", "cut", ...
+    std::string calls; // one line per call, in order: "open NAME", "inspect", "write N", ...
     std::string stored;
 };
 

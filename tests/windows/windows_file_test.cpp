@@ -12,6 +12,7 @@
 namespace {
 
 constexpr const char* Path = "C:\\PL\\LASTTIME.TXT";
+const std::string Opened = std::string("open ") + Path + "\ninspect\n";
 
 class WindowsFile : public testing::Test {
   protected:
@@ -21,38 +22,68 @@ class WindowsFile : public testing::Test {
 TEST_F(WindowsFile, EachFailingStepFailsItsHostCall) {
     struct Case {
         FileStep failing;
-        bool created, written, cut, closed;
+        bool opened, written, cut, closed;
     };
     const Case cases[] = {
-        {FileStep::None, true, true, true, true},   {FileStep::Create, false, true, true, true},
-        {FileStep::Write, true, false, true, true}, {FileStep::ShortWrite, true, false, true, true},
-        {FileStep::Cut, true, true, false, true},   {FileStep::Flush, true, true, true, false},
-        {FileStep::Close, true, true, true, false},
+        {FileStep::None, true, true, true, true},        {FileStep::Write, true, false, true, true},
+        {FileStep::ShortWrite, true, false, true, true}, {FileStep::Cut, true, true, false, true},
+        {FileStep::Flush, true, true, true, false},      {FileStep::Close, true, true, true, false},
     };
     for (const Case& c : cases) {
         File() = FakeFile{};
         File().failing = c.failing;
         HostFile file = 0;
-        EXPECT_EQ(HostCreateFile(Path, &file), c.created) << int(c.failing);
-        if (!c.created) {
-            EXPECT_EQ(File().calls, std::string("create ") + Path + "\n");
-            continue;
-        }
+        ASSERT_TRUE(HostCreateFile(Path, &file)) << int(c.failing);
         EXPECT_EQ(HostWriteFile(file, "0123456789", 10), c.written) << int(c.failing);
         EXPECT_EQ(HostCutFile(file, 10), c.cut) << int(c.failing);
         EXPECT_EQ(HostCloseFile(file), c.closed) << int(c.failing);
         // The close step commits before it closes, and closes even when the commit failed.
-        EXPECT_EQ(File().calls, std::string("create ") + Path + "\nwrite 10\ncut\nflush\nclose\n")
-            << int(c.failing);
+        EXPECT_EQ(File().calls, Opened + "write 10\ncut\nflush\nclose\n") << int(c.failing);
+    }
+}
+
+// A symbolic link or a junction is opened as itself and closed untouched, and so is a file whose
+// attributes cannot be read: nothing shows it is not one.
+TEST_F(WindowsFile, AReparsePointIsClosedUntouchedAndCannotBeOpened) {
+    struct Case {
+        FileStep failing;
+        std::string calls;
+    };
+    const Case cases[] = {
+        {FileStep::Open, std::string("open ") + Path + "\n"},
+        {FileStep::ReparsePoint, Opened + "close\n"},
+        {FileStep::Inspect, Opened + "close\n"},
+    };
+    for (const Case& c : cases) {
+        File() = FakeFile{};
+        File().failing = c.failing;
+        HostFile file = 0;
+        EXPECT_FALSE(HostCreateFile(Path, &file)) << int(c.failing);
+        EXPECT_EQ(File().calls, c.calls) << int(c.failing);
     }
 }
 
 TEST_F(WindowsFile, TheRecordGoesThroughTheCallsInOrderAtThePathAsGiven) {
     EXPECT_TRUE(WriteLastTimeFile(Path));
-    EXPECT_EQ(File().calls, std::string("create ") + Path + "\nwrite 64\ncut\nflush\nclose\n");
+    EXPECT_EQ(File().calls, Opened + "write 64\ncut\nflush\nclose\n");
     ASSERT_EQ(File().stored.size(), 64u);
     EXPECT_EQ(File().stored.substr(0, RecordStart().size()), RecordStart());
     EXPECT_EQ(File().stored.substr(60), "\r\n\r\n");
+}
+
+// A record that could not be committed (FlushFileBuffers failed), cut or closed is a failure of
+// the run, like one that could not be written; a reparse point is never written to.
+TEST_F(WindowsFile, EveryFailingStepIsAFailedRecord) {
+    for (const FileStep failing :
+         {FileStep::Open, FileStep::ReparsePoint, FileStep::Inspect, FileStep::Write,
+          FileStep::ShortWrite, FileStep::Cut, FileStep::Flush, FileStep::Close}) {
+        File() = FakeFile{};
+        File().failing = failing;
+        EXPECT_FALSE(WriteLastTimeFile(Path)) << int(failing);
+        const bool reached = failing != FileStep::Open && failing != FileStep::ReparsePoint &&
+                             failing != FileStep::Inspect;
+        EXPECT_EQ(File().calls.find("write") != std::string::npos, reached) << int(failing);
+    }
 }
 
 } // namespace

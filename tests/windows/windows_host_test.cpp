@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -84,6 +85,35 @@ TEST_F(WindowsConsole, WithoutAConsolePlainLinesGoToStandardError) {
         EXPECT_EQ(Render(Failure), "");
         EXPECT_EQ(Console().standardError, "DOVRINUnable!\n\n") << present;
     }
+}
+
+// Ctrl-C after the banner: the handler puts the whole start attribute back and leaves the ending
+// to the default handling; what the run does before it ends sets no colour again.
+TEST_F(WindowsConsole, CtrlCPutsTheStartAttributeBackAndLetsTheProcessEnd) {
+    for (const std::uint16_t start : {0x07, 0xF0, 0x80F0}) {
+        Console().cellAttribute = start;
+        Console().console.clear();
+        ConsoleStart();
+        SetColor(13);
+        WriteLine("Creates");
+        FlushConsole();
+        ASSERT_NE(Console().interruptHandler, nullptr) << start;
+        EXPECT_FALSE(Console().interruptHandler()) << start;
+        SetColor(10);
+        WriteLine("Successful!");
+        FlushConsole();
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "{%04X}Creates\r\n{%04X}Successful!\r\n",
+                      (start & 0xFFF0) | 13, start); // light magenta on the start background
+        EXPECT_EQ(Console().console, expected) << start;
+    }
+}
+
+// Without a console there is no colour to put back, and nothing is installed to do it.
+TEST_F(WindowsConsole, WithoutAConsoleCtrlCIsLeftAlone) {
+    Console().present = false;
+    ConsoleStart();
+    EXPECT_EQ(Console().interruptHandler, nullptr);
 }
 
 TEST_F(WindowsConsole, NoColourWhenAskedForNone) {

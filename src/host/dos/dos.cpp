@@ -145,6 +145,8 @@ void HostSetConsoleAttribute(std::uint8_t attribute) {
     Shown.attribute = attribute;
 }
 
+void HostSetInterruptReset(std::string_view /*reset*/) {} // DOS has no signals to end a run
+
 void HostEndProcess(int status) {
     DosExit(static_cast<std::uint8_t>(status));
 }

@@ -3,10 +3,12 @@
 #include "host/host.h"
 #include "host/posix/clock.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -17,6 +19,24 @@ namespace {
 int ArgumentCount = 0;
 char** Arguments = nullptr;
 
+// What a signal that ends the run writes first; its length is set only once the bytes are in.
+char InterruptReset[8];
+volatile std::sig_atomic_t InterruptResetLength = 0;
+
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void EndInterrupted(int signal) {
+    const int saved = errno;
+    if (InterruptResetLength > 0) {
+        [[maybe_unused]] const ssize_t ignored =
+            write(STDERR_FILENO, InterruptReset, static_cast<std::size_t>(InterruptResetLength));
+    }
+    // The handler was reset to the default on entry (SA_RESETHAND): the signal, blocked while
+    // it runs, ends the process as soon as it returns, so the caller sees it.
+    static_cast<void>(raise(signal));
+    errno = saved;
+}
+
 } // namespace
 
 void HostStart(int argc, char** argv) {
@@ -26,6 +46,21 @@ void HostStart(int argc, char** argv) {
     // that has gone away never changes the status. Neither call can fail for these signals.
     static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
     static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+    // A signal that ends the run first gives the terminal its colours back. One that the caller
+    // ignores (nohup, a background job) stays ignored.
+    struct sigaction ending {};
+    ending.sa_handler = EndInterrupted;
+    ending.sa_flags = SA_RESETHAND;
+    sigemptyset(&ending.sa_mask);
+    for (const int signal : EndingSignals) {
+        sigaddset(&ending.sa_mask, signal); // one reset, even when two signals come together
+    }
+    for (const int signal : EndingSignals) {
+        struct sigaction was {};
+        if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) {
+            sigaction(signal, &ending, nullptr);
+        }
+    }
 }
 
 HostTail HostCommandTail() {
@@ -118,6 +153,15 @@ void HostWriteConsole(const char* bytes, std::size_t size) {
 }
 
 void HostSetConsoleAttribute(std::uint8_t /*attribute*/) {} // a terminal takes sequences
+
+void HostSetInterruptReset(std::string_view reset) {
+    InterruptResetLength = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const std::size_t size = reset.size() <= sizeof InterruptReset ? reset.size() : 0;
+    std::memcpy(InterruptReset, reset.data(), size);
+    std::atomic_signal_fence(std::memory_order_seq_cst); // the bytes are in before the length
+    InterruptResetLength = static_cast<std::sig_atomic_t>(size);
+}
 
 void HostEndProcess(int status) {
     _exit(status);

@@ -2,6 +2,16 @@
 
 #include <windows.h>
 
+namespace {
+
+bool (*InterruptHandler)() = nullptr;
+
+BOOL WINAPI OnControl(DWORD /*event*/) {
+    return InterruptHandler() ? TRUE : FALSE;
+}
+
+} // namespace
+
 WinHandle WinOpenConsole() {
     const HANDLE console =
         CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -40,4 +50,10 @@ void WinWrite(WinHandle handle, const char* bytes, std::size_t size) {
         bytes += written;
         size -= written;
     }
+}
+
+bool WinOnInterrupt(bool (*handler)()) {
+    const bool installed = InterruptHandler != nullptr;
+    InterruptHandler = handler;
+    return installed || SetConsoleCtrlHandler(OnControl, TRUE) != 0;
 }

@@ -17,3 +17,8 @@ bool WinCursorAttribute(WinHandle console, std::uint16_t* attribute);
 void WinSetAttribute(WinHandle console, std::uint16_t attribute);
 
 void WinWrite(WinHandle handle, const char* bytes, std::size_t size);
+
+// SetConsoleCtrlHandler: `handler` runs, on a thread of its own, when Ctrl-C, Ctrl-Break or the
+// console's closing is about to end the process; the default handling follows when it returns
+// false. False when it could not be installed.
+bool WinOnInterrupt(bool (*handler)());

@@ -2,10 +2,22 @@
 
 #include <windows.h>
 
-WinFile WinCreateFile(const char* name) {
+WinFile WinOpenFile(const char* name) {
+    // Not CREATE_ALWAYS, which empties the old record before the new one is written (and
+    // refuses an existing hidden or system file).
     const HANDLE file =
-        CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+bool WinIsReparsePoint(WinFile file, bool* reparsePoint) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(file, &info) == 0) {
+        return false;
+    }
+    *reparsePoint = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return true;
 }
 
 bool WinWriteFile(WinFile file, const char* bytes, std::size_t size, std::size_t* written) {

@@ -6,10 +6,16 @@
 
 using WinFile = void*;
 
-// CreateFileA for writing, no sharing, CREATE_ALWAYS; nullptr when it fails.
-WinFile WinCreateFile(const char* name);
+// CreateFileA for writing, shared for reading and writing, OPEN_ALWAYS (an existing file is
+// opened as it is, not emptied), a reparse point opened as itself; nullptr when it fails.
+WinFile WinOpenFile(const char* name);
 
-// WriteFile; false when the call failed. `written` is what the call says it stored.
+// GetFileInformationByHandle: whether the open file is a reparse point (a symbolic link or a
+// junction). False when the call failed.
+bool WinIsReparsePoint(WinFile file, bool* reparsePoint);
+
+// WriteFile at the file pointer; false when the call failed. `written` is what the call says
+// it stored.
 bool WinWriteFile(WinFile file, const char* bytes, std::size_t size, std::size_t* written);
 
 // SetEndOfFile at the file pointer.

@@ -1,5 +1,6 @@
-// The Windows host: the raw command line, one GetLocalTime reading, the record file flushed
-// before it is closed, and the console's own attributes.
+// The Windows host: the raw command line, one GetLocalTime reading, the record file rewritten in
+// place and flushed before it is closed, and the console's own attributes, put back also when
+// Ctrl-C ends the run.
 #include "host/host.h"
 #include "host/windows/command_line.h"
 #include "host/windows/console.h"
@@ -18,8 +19,21 @@ bool ConsoleTakesAttributes = false;
 // intensity and display bits on this console, not blink: every attribute set keeps them.
 std::uint16_t StartCell = 0x07;
 
+// Ctrl-C runs its handler on a thread of its own: once it has put the start attribute back, no
+// attribute is set again before the process ends.
+SRWLOCK AttributeLock = SRWLOCK_INIT;
+bool Interrupted = false;
+
 WinFile AsWinFile(HostFile file) {
     return reinterpret_cast<WinFile>(file);
+}
+
+bool PutStartBack() {
+    AcquireSRWLockExclusive(&AttributeLock);
+    Interrupted = true;
+    WinSetAttribute(Console, StartCell);
+    ReleaseSRWLockExclusive(&AttributeLock);
+    return false; // the default handling ends the process, with the status it gives
 }
 
 } // namespace
@@ -43,9 +57,19 @@ bool HostReadClock(HostClockReading* reading) {
 }
 
 bool HostCreateFile(const char* path, HostFile* file) {
-    const WinFile created = WinCreateFile(path);
-    *file = reinterpret_cast<HostFile>(created);
-    return created != nullptr;
+    const WinFile opened = WinOpenFile(path);
+    if (opened == nullptr) {
+        return false;
+    }
+    // A symbolic link or a junction named as the record was opened as itself: it is left as it
+    // is, and so is whatever it points at.
+    bool reparsePoint = true;
+    if (!WinIsReparsePoint(opened, &reparsePoint) || reparsePoint) {
+        static_cast<void>(WinCloseFile(opened));
+        return false;
+    }
+    *file = reinterpret_cast<HostFile>(opened);
+    return true;
 }
 
 bool HostWriteFile(HostFile file, const char* bytes, std::size_t size) {
@@ -54,7 +78,8 @@ bool HostWriteFile(HostFile file, const char* bytes, std::size_t size) {
 }
 
 bool HostCutFile(HostFile file, std::size_t /*size*/) {
-    // The file was emptied when it was opened; this cuts it where the write left off.
+    // The whole record was written from offset 0, so the file pointer stands at its end: what an
+    // older, longer record left after it goes.
     return WinSetEndOfFile(AsWinFile(file));
 }
 
@@ -67,9 +92,13 @@ bool HostCloseFile(HostFile file) {
 
 HostConsole HostOpenConsole() {
     StartCell = 0x07;
+    Interrupted = false;
     Console = WinOpenConsole();
     ConsoleTakesAttributes = Console != nullptr && WinCursorAttribute(Console, &StartCell);
-    if (!ConsoleTakesAttributes) {
+    if (ConsoleTakesAttributes) {
+        // Without the handler Ctrl-C still ends the run, only in the colour last set.
+        static_cast<void>(WinOnInterrupt(PutStartBack));
+    } else {
         // No console: plain text to standard error, a log (LF, no bell).
         Console = WinStandardError(); // StartCell is still 0x07: set only on success
     }
@@ -88,11 +117,15 @@ void HostWriteConsole(const char* bytes, std::size_t size) {
 void HostSetConsoleAttribute(std::uint8_t attribute) {
     // The console has no blink: the model's low seven bits, the start's bit 7 and high byte.
     // So the start attribute itself comes back whole at the end.
-    if (ConsoleTakesAttributes) {
+    AcquireSRWLockExclusive(&AttributeLock);
+    if (ConsoleTakesAttributes && !Interrupted) {
         WinSetAttribute(Console,
                         static_cast<std::uint16_t>((attribute & 0x7Fu) | (StartCell & 0xFF80u)));
     }
+    ReleaseSRWLockExclusive(&AttributeLock);
 }
+
+void HostSetInterruptReset(std::string_view /*reset*/) {} // the console's attribute is put back
 
 void HostEndProcess(int status) {
     ExitProcess(static_cast<UINT>(status));

@@ -1,0 +1,71 @@
+// Runs ended by a signal while they wait after the banner: the time zone file is a FIFO that
+// nobody writes, so reading the clock waits on it. Each signal that ends a run from a terminal
+// leaves the terminal in its own colours, ends the run as that signal, and leaves the record.
+#include "expected.h"
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include <sys/stat.h>
+
+namespace {
+
+TEST(Interrupt, TheSignalEndsTheRunAndOnlyAColourTerminalGetsItsColoursBack) {
+    struct Case {
+        const char* destination;
+        std::vector<std::string> env;
+        ErrorTo standardError;
+        std::string afterBanner; // what the run sent after the banner's last line
+    };
+    const std::string lastLine = BannerLines().back();
+    const Case cases[] = {
+        {"a colour terminal", {}, ErrorTo::Terminal, lastLine + "\r\n\x1b[0m"},
+        {"a terminal without colours", {"NO_COLOR=1"}, ErrorTo::Terminal, lastLine + "\r\n"},
+        {"a log", {}, ErrorTo::File, lastLine + "\n"},
+    };
+    for (const Case& c : cases) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+            const std::string shown =
+                std::string(c.destination) + ", signal " + std::to_string(signal);
+            TempDir dir;
+            const std::string zone = dir.path + "/zone";
+            ASSERT_EQ(mkfifo(zone.c_str(), 0600), 0);
+            const std::string record = dir.path + "/LASTTIME.TXT";
+            WriteFile(record, Record1992());
+            RunOptions options{.directory = dir.path,
+                               .env = c.env,
+                               .standardError = c.standardError,
+                               .signalAfterBanner = signal};
+            options.env.push_back("TZ=:" + zone);
+            RunResult run = RunDovrin(options);
+
+            EXPECT_EQ(run.signal, signal) << shown << ", status " << run.status;
+            EXPECT_EQ(ReadFile(record), Record1992()) << shown;
+            const std::string& sent =
+                c.standardError == ErrorTo::File ? run.standardError : run.raw;
+            ASSERT_GE(sent.size(), c.afterBanner.size()) << shown;
+            EXPECT_EQ(sent.substr(sent.size() - c.afterBanner.size()), c.afterBanner) << shown;
+            if (c.standardError == ErrorTo::File) {
+                EXPECT_EQ(run.standardError, LogText(BannerLines())) << shown;
+                continue;
+            }
+            // What the shell writes next is in the terminal's own colours, not the banner's.
+            run.raw += "$ ";
+            ReadScreen(run);
+            for (int row = 0; row < 2; ++row) {
+                EXPECT_EQ(run.Row(row), BannerLines()[row]) << shown;
+            }
+            const Cell& prompt = run.At(2, 0);
+            EXPECT_EQ(prompt.text, "$") << shown;
+            EXPECT_EQ(prompt.foreground, -1) << shown;
+            EXPECT_EQ(prompt.background, -1) << shown;
+            EXPECT_FALSE(prompt.bold) << shown;
+            EXPECT_FALSE(prompt.blink) << shown;
+        }
+    }
+}
+
+} // namespace
