@@ -15,6 +15,12 @@ DosStart:
     movw %ax, %es
     pushw %bx
 
+    /* Before any other DOS call, since with BREAK ON each one may find a Ctrl-C waiting. DOS
+       puts INT 23h back from the PSP when the program ends, as it does INT 24h. */
+    movw $0x2523, %ax
+    movw $GoOnAfterBreak, %dx
+    int $0x21
+
     /* AL the major version, AH the minor; DOS 1 answers 0. */
     movw $0x3000, %ax
     int $0x21
@@ -48,10 +54,6 @@ DosStart:
     cmpw $0x030A, %bp
     jb Refuse
 
-    /* INT 23h and INT 24h: DOS puts both back from the PSP when the program ends. */
-    movw $0x2523, %ax
-    movw $GoOnAfterBreak, %dx
-    int $0x21
     movw $0x2524, %ax
     movw $FailCriticalError, %dx
     int $0x21
