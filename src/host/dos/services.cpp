@@ -7,10 +7,12 @@ namespace {
 bool DosCall(std::uint16_t function, std::uint16_t bx, std::uint16_t cx, const void* dx,
              std::uint16_t* ax) {
     bool failed = false;
+    std::uint16_t answer = 0;
     asm volatile("int $0x21"
-                 : "=@ccc"(failed), "=a"(*ax)
+                 : "=@ccc"(failed), "=a"(answer)
                  : "a"(function), "b"(bx), "c"(cx), "d"(dx)
                  : "memory");
+    *ax = answer;
     return !failed;
 }
 
