@@ -35,7 +35,7 @@ void SetTail(std::uint8_t length, const std::string& characters) {
     DosTailLength = length;
 }
 
-bool DosOpen(const char* name, std::uint16_t* result) {
+bool DosOpenToWrite(const char* name, std::uint16_t* result) {
     if (!Dos().exists) {
         Dos().calls += std::string("open ") + name + "\n";
         *result = DosFileNotFound;

@@ -81,7 +81,7 @@ bool HostCreateFile(const char* path, HostFile* file) {
     // Written over from its start, never emptied first: only a file that is not there is
     // created. Any other refusal stands, so a read-only file or a directory stays as it is.
     std::uint16_t result = 0;
-    bool opened = DosOpen(path, &result);
+    bool opened = DosOpenToWrite(path, &result);
     if (!opened && result == DosFileNotFound) {
         opened = DosCreate(path, &result);
     }

@@ -18,7 +18,7 @@ bool DosCall(std::uint16_t function, std::uint16_t bx, std::uint16_t cx, const v
 
 } // namespace
 
-bool DosOpen(const char* name, std::uint16_t* result) {
+bool DosOpenToWrite(const char* name, std::uint16_t* result) {
     return DosCall(0x3D01, 0, 0, name, result);
 }
 

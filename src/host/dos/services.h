@@ -13,7 +13,7 @@ constexpr std::uint16_t DosFileNotFound = 2;
 
 // 3Dh: opens `name` write-only in compatibility mode, at offset 0. `result` is the handle, or
 // DOS's error code when it failed.
-bool DosOpen(const char* name, std::uint16_t* result);
+bool DosOpenToWrite(const char* name, std::uint16_t* result);
 
 // 3Ch with the normal attribute: creates `name`, emptying a file of that name. `result` is the
 // handle, or DOS's error code.
