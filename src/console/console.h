@@ -19,7 +19,8 @@ void ConsoleStart();
 void SetColor(std::uint8_t color);
 
 // Characters at the cursor in CurrentAttribute; character 7 sounds the bell. A control
-// character, or a byte that the destination would not show as a glyph, shows as "?".
+// character, or a byte that the destination would not show as a glyph, shows as "?". On a
+// screen that shows every byte, each from 32 up goes out as it is, DEL included.
 void WriteText(std::string_view text);
 
 // WriteText for a name the user gave, such as a path: character 7 in it is part of the name and

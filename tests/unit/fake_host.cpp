@@ -36,7 +36,7 @@ void HostStart(int /*argc*/, char** /*argv*/) {}
 
 HostTail HostCommandTail() {
     Fake().calls.emplace_back("tail");
-    return {Fake().tail, Fake().tailSplit};
+    return {Fake().tail, Fake().tailSplit, Fake().tailMayBeCut};
 }
 
 bool HostReadClock(HostClockReading* reading) {

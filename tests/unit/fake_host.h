@@ -34,7 +34,8 @@ struct FakeHost {
     std::string screen;                     // the console's bytes, and {XX} for each attribute set
     std::vector<std::string> consoleWrites; // the bytes of each write to the console
     std::vector<const char*> tail;
-    bool tailSplit = true; // argv as a shell split it, or one raw line
+    bool tailSplit = true;     // argv as a shell split it, or one raw line
+    bool tailMayBeCut = false; // the host may have cut the tail at its end
 };
 
 FakeHost& Fake();
