@@ -198,9 +198,8 @@ Screen ExpectedScreen(const Case& c) {
         model.LineEnd(a.restored); // after the bell, which shows nothing
     } else {
         const std::vector<std::string> help = HelpLines();
-        EXPECT_EQ(help.size(), 8u);
-        EXPECT_EQ(help.at(0), "");
-        model.LineEnd(a.purpose); // the empty line comes before the colour changes
+        model.Put(help.at(0), a.purpose); // the first line comes before the colour changes
+        model.LineEnd(a.purpose);
         for (std::size_t i = 1; i < help.size(); ++i) {
             model.Put(help[i], a.ending);
             model.LineEnd(a.ending);

@@ -452,6 +452,7 @@ TEST(Faults, AClockThatCannotBeShownChangesNothing) {
     const Case cases[] = {
         {"June 999", -30628670400LL},
         {"June 10000", 253402300800LL + 180 * 86400LL},
+        {"June 67528, which cut to 16 bits would pass for 1992", 2068824974400LL},
         {"a year that overflows an int once 1900 is added to tm_year", 67768000000000000LL},
         {"past what localtime_r can break down", 1LL << 62},
     };

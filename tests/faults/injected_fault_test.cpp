@@ -96,4 +96,23 @@ TEST(InjectedFaults, EachStepOfTheRecordFailingIsReported) {
     }
 }
 
+// A console write that takes only part of what it was given (strace answers the banner's write
+// "10 bytes" and stores none): the rest goes out from byte 10, nothing sent twice or dropped.
+TEST(InjectedFaults, AConsoleWriteThatTakesPartGoesOnFromWhereItStopped) {
+    TempDir dir;
+    const RunResult run = RunDovrin({.args = {"-o", dir.path + "/trace", "-e", "trace=write", "-e",
+                                              "inject=write:retval=10:when=1", DOVRIN_BINARY},
+                                     .directory = dir.path,
+                                     .terminal = false,
+                                     .standardError = ErrorTo::File,
+                                     .program = "/usr/bin/strace"});
+    const std::vector<std::string> lines = TraceLines(dir.path + "/trace");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("write(2, ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("= 10 (INJECTED)"), std::string::npos) << lines[0];
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.standardError, LogText(SuccessRows()).substr(10));
+    EXPECT_EQ(ReadFile(dir.path + "/LASTTIME.TXT").size(), 64u);
+}
+
 } // namespace

@@ -51,7 +51,7 @@ TEST(Kill, ARunKilledAtAnyMomentLeavesOneWholeRecord) {
     const RunOptions options{.directory = dir.path};
 
     // How long a whole run takes here (from the fork to the reaping), so that the kills spread
-    // over all of it.
+    // over all of it and past its end: on a loaded machine a run takes longer than it did here.
     std::vector<long> durations;
     for (int i = 0; i < 9; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -62,7 +62,7 @@ TEST(Kill, ARunKilledAtAnyMomentLeavesOneWholeRecord) {
     }
     std::sort(durations.begin(), durations.end());
     const long median = durations[durations.size() / 2];
-    const long maxDelay = std::min(5000L, median); // up to a few ms
+    const long maxDelay = 2 * median;
 
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
@@ -78,16 +78,14 @@ TEST(Kill, ARunKilledAtAnyMomentLeavesOneWholeRecord) {
         kill(pid, SIGKILL);
         const int status = WaitDovrin(pid, options, 10);
         const std::string content = ReadFile(file);
-        if (status == 0) {
+        if ((status != 0 && status != 128 + SIGKILL) || !IsRecord(content)) {
+            broken.push_back("status " + std::to_string(status) + ": \"" + content + "\"");
+        } else if (status == 0) {
             ++finished;
         } else if (content == Old) {
             ++keptOld;
         } else {
             ++killedAfterWriting;
-        }
-        const bool whole = IsRecord(content);
-        if (!whole || (status != 0 && status != 128 + SIGKILL)) {
-            broken.push_back("status " + std::to_string(status) + ": \"" + content + "\"");
         }
     }
     close(null);
@@ -98,6 +96,10 @@ TEST(Kill, ARunKilledAtAnyMomentLeavesOneWholeRecord) {
                 "%d left the old record, %d the new one, %d had finished; %zu left anything else\n",
                 Runs, maxDelay, durations.front(), durations.back(), median, seed, keptOld,
                 killedAfterWriting, finished, broken.size());
+    // Kills that all landed before the run began, or after it ended, would prove nothing.
+    EXPECT_GT(keptOld, 0) << "no kill landed before the record was replaced";
+    EXPECT_GT(killedAfterWriting, 0) << "no kill landed after the record was replaced";
+    EXPECT_GT(finished, 0) << "no run finished before its kill";
 }
 
 } // namespace

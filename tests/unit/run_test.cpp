@@ -133,26 +133,40 @@ TEST(RunSequence, EachEndingItsScreenStatusAndSteps) {
     }
 }
 
-TEST(RunSequence, EachEndingPutsBackWhatItShould) {
+// On a console that is given attributes (the PC screen, a Windows console), what each ending
+// asks the host to show after the banner: the failure's last line end in the colours saved
+// before the banner, and the attribute of the start, blink cleared, set again at the end.
+TEST(RunSequence, EachEndingLeavesAConsoleInTheAttributeItStartedIn) {
+    const std::string banner =
+        "{1B}" + ProgramName() + "{1E}" + MakerNotice() + Terminal + "{1D}" + Purpose() + Terminal;
+    std::string help = Terminal + "{1F}"; // white over the saved background
+    for (std::size_t i = 1; i < HelpLines().size(); ++i) {
+        help += HelpLines()[i] + Terminal;
+    }
     struct Case {
         const char* name;
         std::vector<const char*> tail;
         FileFault fault;
         int status;
-        TextAttribute endAttribute;
+        std::string afterBanner;
     };
     const Case cases[] = {
-        {"success", {}, FileFault::None, 0, 0x9E & 0x7F},
-        {"failure", {}, FileFault::Write, 1, 0x1E},
-        {"help", {"/?"}, FileFault::None, 2, 0x1F}, // white over the saved background
+        {"success", {}, FileFault::None, 0, "{1A}" + SuccessLine() + Terminal + "{1E}"},
+        {"failure",
+         {},
+         FileFault::Write,
+         1,
+         "{9C}" + FailureLine("LASTTIME.TXT") + Terminal + "\a{1E}" + Terminal},
+        {"help", {"/?"}, FileFault::None, 2, help + "{1E}"},
     };
     for (const Case& c : cases) {
         ResetFake();
         Fake().console.cellAttribute = 0x9E; // blinking yellow on blue under the cursor
+        Fake().console.takesAttributes = true;
         Fake().tail = c.tail;
         Fake().fault = c.fault;
         EXPECT_EQ(RunToEnd([] { RunSequence(); }), c.status) << c.name;
-        EXPECT_EQ(CurrentAttribute, c.endAttribute) << c.name;
+        EXPECT_EQ(Fake().screen, banner + c.afterBanner) << c.name;
     }
 }
 

@@ -25,6 +25,7 @@ TEST(FormatTimestamp, FormatsOneReading) {
         HostClockReading reading;
         const char* expected;
     };
+    // The hundredths are dropped, never rounded: .99 stays in its second.
     const Case cases[] = {
         {Reading(1992, 3, 3, 2, 9, 5, 7, 42), "Tue Mar 03 09:05:07 1992"},
         {Reading(1992, 3, 31, 2, 0, 0, 0, 0), "Tue Mar 31 00:00:00 1992"},
@@ -95,11 +96,6 @@ TEST(FormatTimestamp, AReadingThatCannotBeShownGivesNoText) {
     ResetFake();
     Fake().clockFails = true;
     EXPECT_EQ(FormatTimestamp().View(), "") << "local time cannot be computed";
-}
-
-TEST(FormatClock, DropsTheHundredths) {
-    EXPECT_EQ(FormatClock(Reading(1992, 1, 1, 3, 12, 0, 59, 99)).View(), "12:00:59");
-    EXPECT_EQ(FormatClock(Reading(1992, 1, 1, 3, 23, 59, 59, 99)).View(), "23:59:59");
 }
 
 } // namespace

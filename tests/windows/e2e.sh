@@ -2,9 +2,14 @@
 # dovrin.exe under wine, as a user runs it: no argument, a directory as Z:\... and as a relative
 # sub\, a missing directory, each help switch. With standard output redirected wine gives the
 # program no console, so its texts arrive on standard error as a log: plain, LF, no bell. Then
-# in a pseudo-terminal, a console with a light theme (color F0) through a run.
+# in a pseudo-terminal, a console with a light theme (color F0) through a run. Runs at a chosen
+# time go through libfaketime itself, not its `faketime` wrapper, whose semaphore in /dev/shm
+# clashes with one a killed run left behind for the same process id. The library reaches wine
+# only with the wine server already running outside it (tools/test-windows starts it), and with
+# NO_FAKE_STAT.
 set -uo pipefail
 exe=$(realpath "$1")
+faketime_library=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 # wine64's own architecture
 texts=$(realpath "$(dirname "$0")/../expected")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -25,22 +30,35 @@ screen failure failure.txt # PATH stands for the path as built
 screen record_line record.txt # STAMP stands for the date and time
 record_start=${record_line%%STAMP*}
 record="^${record_start}"'(Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9] [0-9]{4}'$'\r''$'
+[ -f "$faketime_library" ] || { echo "FAILED: $faketime_library is missing (Debian: libfaketime)" >&2; exit 1; }
 
-# run STATUS EXPECTED-STDERR ARGUMENT...
+# run STATUS EXPECTED-STDERR ARGUMENT...: at the time in $at (a frozen FAKETIME), or the real one.
+at=
 run() {
-    local status=$1 expected=$2
+    local status=$1 expected=$2 fake=()
     shift 2
-    wine "$exe" "$@" >out 2>err </dev/null
+    # The library leaves a shared-memory file and a semaphore named for the process's id, which
+    # wine ends without the library's clean-up: the shell notes its id and becomes wine.
+    [ -z "$at" ] || fake=(bash -c 'echo $$ >pid && exec "$@"' faked
+        env LD_PRELOAD="$faketime_library" FAKETIME="$at" NO_FAKE_STAT=1)
+    timeout 60 "${fake[@]}" wine "$exe" "$@" >out 2>err </dev/null
     local got=$?
-    [ "$got" = "$status" ] || fail "dovrin $*: status $got, not $status"
+    [ -z "$at" ] || rm -f "/dev/shm/faketime_shm_$(cat pid)" "/dev/shm/sem.faketime_sem_$(cat pid)"
+    [ "$got" = "$status" ] || fail "dovrin${*:+ $*}${at:+ at $at}: status $got, not $status; standard error: $(cat err)"
     [ ! -s out ] || fail "dovrin $*: wrote to standard output"
     [ "$(cat err; echo .)" = "$expected." ] || fail "dovrin $*: shows $(od -c err | head -8)"
 }
 
-# check_record FILE: exactly 64 bytes, the stamped line and an empty line, CR LF.
+# check_record FILE [STAMP]: exactly 64 bytes, the line with STAMP (any valid date and time when
+# none is given) and an empty line, CR LF.
 check_record() {
     [ -f "$1" ] || { fail "$1 was not written"; return; }
     [ "$(stat -c %s "$1")" = 64 ] || fail "$1 is $(stat -c %s "$1") bytes, not 64"
+    if [ $# -gt 1 ]; then
+        [ "$(od -An -c "$1")" = "$(printf '%s%s\r\n\r\n' "$record_start" "$2" | od -An -c)" ] ||
+            fail "the record at $at is $(od -c "$1")"
+        return
+    fi
     head -n 1 "$1" | grep -Eq "$record" || fail "$1 starts $(head -n 1 "$1" | od -c | head -3)"
     [ "$(tail -c 4 "$1" | od -An -tx1 | tr -d ' ')" = 0d0a0d0a ] || fail "$1 does not end CR LF CR LF"
 }
@@ -49,26 +67,30 @@ run 0 "${banner}${success}"
 check_record LASTTIME.TXT
 rm -f LASTTIME.TXT
 
-# Byte for byte at a chosen time. faketime reaches wine only with the wine server already
-# running outside it (tools/test-windows starts it), and with NO_FAKE_STAT.
-if command -v faketime >/dev/null; then
-    NO_FAKE_STAT=1 timeout 60 faketime -f '1992-03-03 09:05:07' wine "$exe" >/dev/null 2>&1 </dev/null ||
-        fail "dovrin under faketime did not succeed"
-    [ "$(od -An -c LASTTIME.TXT)" = "$(printf '%sTue Mar 03 09:05:07 1992\r\n\r\n' "$record_start" | od -An -c)" ] ||
-        fail "the record at 1992-03-03 09:05:07 is $(od -c LASTTIME.TXT)"
+# Byte for byte at chosen times: days above 12 and months above 12 tell day from month, a
+# leap day, midnight and the last second of a day.
+while IFS='|' read -r at stamp; do
+    run 0 "${banner}${success}"
+    check_record LASTTIME.TXT "$stamp"
     rm -f LASTTIME.TXT
-else
-    fail "faketime is not installed"
-fi
+done <<'TIMES'
+1992-07-21 09:05:07|Tue Jul 21 09:05:07 1992
+2031-12-05 23:59:59|Fri Dec 05 23:59:59 2031
+2000-02-29 00:00:00|Tue Feb 29 00:00:00 2000
+TIMES
+at=
 
 mkdir sub
+at='2024-10-13 17:45:30'
 run 0 "${banner}${success}" 'sub\'
-check_record sub/LASTTIME.TXT
+check_record sub/LASTTIME.TXT 'Sun Oct 13 17:45:30 2024'
 rm -f sub/LASTTIME.TXT
 
 windows_path="Z:${work//\//\\}\\sub"
+at='1999-04-30 06:07:08'
 run 0 "${banner}${success}" "$windows_path"
-check_record sub/LASTTIME.TXT
+check_record sub/LASTTIME.TXT 'Fri Apr 30 06:07:08 1999'
+at=
 [ ! -e LASTTIME.TXT ] || fail "a directory argument also wrote the current directory"
 
 # The failure line, then the line that held the bell, which a log leaves out.
@@ -88,7 +110,7 @@ light_theme() {
     local name=${banner%% *} succeeded=${success%$'\n'} # the banner's first word, the success line
     TERM=xterm NO_COLOR='' timeout 60 script -qec \
         "wine cmd /c \"color F0 & echo before & $windows_exe & echo after\"" /dev/null >pty </dev/null ||
-        { fail "cmd with color F0 and dovrin in a pty did not succeed"; return; }
+        { fail "cmd with color F0 and dovrin in a pty did not succeed: $(cat -v pty)"; return; }
     raw=$(cat -v pty)
     # Each colour sequence, and the words whose colours count, in the order they came.
     while IFS= read -r token; do
