@@ -72,9 +72,17 @@ void PutText(std::string_view text, bool bells) {
             continue;
         }
         ShowAttribute(CurrentAttribute); // before anything visible
-        // A PC screen shows every byte as a glyph; never send a terminal a control.
-        const bool glyph = ShowsEveryByte && static_cast<unsigned char>(text[0]) >= 32;
-        const std::size_t length = glyph ? 1 : ShownLength(text, ReadsUtf8);
+        // Printable ASCII, all of every text but a name, goes out as one piece; the rest a
+        // character at a time. A PC screen shows every byte as a glyph; never send a terminal
+        // a control.
+        std::size_t length = 0;
+        while (length < text.size() && text[length] >= 32 && text[length] < 127) {
+            ++length;
+        }
+        if (length == 0) {
+            const bool glyph = ShowsEveryByte && static_cast<unsigned char>(text[0]) >= 32;
+            length = glyph ? 1 : ShownLength(text, ReadsUtf8);
+        }
         PutBytes(length > 0 ? text.substr(0, length) : "?");
         text.remove_prefix(length > 0 ? length : 1);
     }

@@ -37,17 +37,9 @@ void EndInterrupted(int signal) {
     errno = saved;
 }
 
-} // namespace
-
-void HostStart(int argc, char** argv) {
-    ArgumentCount = argc;
-    Arguments = argv;
-    // A file-size limit makes the write fail (EFBIG) rather than kill the run, and a console
-    // that has gone away never changes the status. Neither call can fail for these signals.
-    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
-    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-    // A signal that ends the run first gives the terminal its colours back. One that the caller
-    // ignores (nohup, a background job) stays ignored.
+// A signal that ends the run first gives the terminal its colours back. One that the caller
+// ignores (nohup, a background job) stays ignored.
+void CatchEndingSignals() {
     struct sigaction ending {};
     ending.sa_handler = EndInterrupted;
     ending.sa_flags = SA_RESETHAND;
@@ -61,6 +53,17 @@ void HostStart(int argc, char** argv) {
             sigaction(signal, &ending, nullptr);
         }
     }
+}
+
+} // namespace
+
+void HostStart(int argc, char** argv) {
+    ArgumentCount = argc;
+    Arguments = argv;
+    // A file-size limit makes the write fail (EFBIG) rather than kill the run, and a console
+    // that has gone away never changes the status. Neither call can fail for these signals.
+    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 }
 
 HostTail HostCommandTail() {
@@ -161,6 +164,12 @@ void HostSetInterruptReset(std::string_view reset) {
     std::memcpy(InterruptReset, reset.data(), size);
     std::atomic_signal_fence(std::memory_order_seq_cst); // the bytes are in before the length
     InterruptResetLength = static_cast<std::sig_atomic_t>(size);
+    // Only a run that sends colours has anything to put back; a log or a pipe is left as it is.
+    static bool catching = false;
+    if (size > 0 && !catching) {
+        CatchEndingSignals();
+        catching = true;
+    }
 }
 
 void HostEndProcess(int status) {
