@@ -30,7 +30,7 @@ void ShowSuccess() {
     CurrentAttribute = SavedAttribute;
 }
 
-void ReportWriteFailure(std::string_view path, std::string_view pathEnd) {
+void ShowFailure(std::string_view path, std::string_view pathEnd) {
     SetColor(140);
     WriteText("Unable to write ");
     WriteName(path);
@@ -38,5 +38,9 @@ void ReportWriteFailure(std::string_view path, std::string_view pathEnd) {
     WriteLine("!");
     CurrentAttribute = SavedAttribute;
     WriteLine("\a");
+}
+
+void ReportWriteFailure(std::string_view path, std::string_view pathEnd) {
+    ShowFailure(path, pathEnd);
     EndRun(1);
 }

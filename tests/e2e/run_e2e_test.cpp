@@ -117,15 +117,13 @@ TEST(Run, CreatesAnOrdinaryFileUnderTheUmask) {
     }
 }
 
+// How a failure shows; the faults themselves, and what each leaves, are the fault suite's.
 TEST(Run, AFailedWriteBlinksRingsAndEndsWithStatus1) {
     TempDir dir;
-    const std::string blocker = dir.path + "/LASTTIME.TXT";
-    ASSERT_EQ(mkdir(blocker.c_str(), 0755), 0);
-    WriteFile(blocker + "/inside", "kept");
-    const RunResult run = RunDovrin({.directory = dir.path});
+    const RunResult run = RunDovrin({.args = {"none"}, .directory = dir.path});
     EXPECT_EQ(run.status, 1);
     ExpectBanner(run);
-    const std::string failure = FailureLine("LASTTIME.TXT");
+    const std::string failure = FailureLine("none\\LASTTIME.TXT");
     EXPECT_EQ(run.Row(2), failure);
     ExpectColor(run, 2, 0, static_cast<int>(failure.size()), 9, true); // light red, blinking
     EXPECT_EQ(run.Row(3), "");
@@ -133,7 +131,6 @@ TEST(Run, AFailedWriteBlinksRingsAndEndsWithStatus1) {
     EXPECT_EQ(run.raw.find(SuccessLine()), std::string::npos);
     EXPECT_EQ(run.raw.substr(run.raw.size() - 17), "TXT!\r\n\a\x1b[39;25m\r\n");
     EXPECT_EQ(run.standardOutput, "");
-    EXPECT_EQ(ReadFile(blocker + "/inside"), "kept");
 }
 
 TEST(Run, PlainTextWhereColoursAreNotWanted) {
@@ -146,11 +143,9 @@ TEST(Run, PlainTextWhereColoursAreNotWanted) {
         EXPECT_EQ(run.raw, banner + SuccessLine() + "\r\n") << env[0];
         EXPECT_TRUE(Exists(dir.path + "/LASTTIME.TXT"));
 
-        ASSERT_EQ(mkdir((dir.path + "/sub").c_str(), 0755), 0);
-        ASSERT_EQ(mkdir((dir.path + "/sub/LASTTIME.TXT").c_str(), 0755), 0);
-        const RunResult failed = RunDovrin({.args = {"sub"}, .directory = dir.path, .env = env});
+        const RunResult failed = RunDovrin({.args = {"none"}, .directory = dir.path, .env = env});
         EXPECT_EQ(failed.status, 1) << env[0];
-        EXPECT_EQ(failed.raw, banner + FailureLine("sub\\LASTTIME.TXT") + "\r\n\a\r\n") << env[0];
+        EXPECT_EQ(failed.raw, banner + FailureLine("none\\LASTTIME.TXT") + "\r\n\a\r\n") << env[0];
         EXPECT_EQ(failed.bells, 1);
     }
 }

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -180,16 +182,6 @@ TEST(Faults, AFileSizeLimitBelowTheRecordIsAFailureThatChangesNothing) {
     EXPECT_EQ(ReadFile(dir.path + "/LASTTIME.TXT").size(), 64u);
 }
 
-TEST(Faults, AReadOnlyFileKeepsItsContent) {
-    TempDir dir;
-    const std::string file = dir.path + "/LASTTIME.TXT";
-    WriteFile(file, Old);
-    Mount readOnly(file);
-    MAKE_FAULT(readOnly);
-    ExpectFailure(RunDovrin({.directory = dir.path}), "LASTTIME.TXT");
-    EXPECT_EQ(ReadFile(file), Old);
-}
-
 // Root passes every permission check, so as root the permission faults run the program as
 // nobody, from a copy that nobody can reach; anyone else is unprivileged already.
 constexpr int Nobody = 65534;
@@ -207,49 +199,98 @@ std::string CopyForNobody(const std::string& dir) {
     return copy;
 }
 
-TEST(Faults, AFileNobodyMayWriteKeepsItsContent) {
-    REQUIRE_PERMISSIONS();
-    TempDir dir;
-    chmod(dir.path.c_str(), 0755);
-    const std::string work = Mkdir(dir.path + "/work", 0777);
-    const std::string file = work + "/LASTTIME.TXT";
-    WriteFile(file, Old);
-    chmod(file.c_str(), 0444);
-    const RunResult run =
-        RunDovrin({.directory = work, .uid = Unprivileged, .program = CopyForNobody(dir.path)});
-    ExpectFailure(run, "LASTTIME.TXT");
-    EXPECT_EQ(ReadFile(file), Old);
+// Every entry under `dir`, links not followed: a directory, a link and where it points, or a file
+// and its content.
+std::map<std::string, std::string> Tree(const std::string& dir) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        const std::string name = entry.path().lexically_relative(dir).string();
+        if (entry.is_symlink()) {
+            tree[name] = "a link to " + std::filesystem::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            tree[name] = "a directory";
+        } else {
+            tree[name] = "a file of \"" + ReadFile(entry.path()) + "\"";
+        }
+    }
+    return tree;
 }
 
-TEST(Faults, AReadOnlyDirectoryGetsNothing) {
-    TempDir dir;
-    const std::string locked = Mkdir(dir.path + "/locked");
-    Mount readOnly(locked);
-    MAKE_FAULT(readOnly);
-    ExpectFailure(RunDovrin({.args = {"locked"}, .directory = dir.path}), "locked\\LASTTIME.TXT");
-    EXPECT_FALSE(Exists(locked + "/LASTTIME.TXT"));
+// A file or a directory the run may not write, by its permissions or by a read-only mount: the
+// file keeps its old record, the directory gets nothing.
+TEST(Faults, WhatMayNotBeWrittenIsLeftAsItWas) {
+    struct Case {
+        const char* name;
+        bool directory; // else the file itself, over an old record
+        bool byMount;   // else by permissions
+    };
+    // The permission rows first: a mount puts a test that is not root in a user namespace,
+    // where permissions are not checked.
+    const Case cases[] = {
+        {"a file nobody may write", false, false},
+        {"a directory nobody may write", true, false},
+        {"a file on a read-only mount", false, true},
+        {"a directory on a read-only mount", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        chmod(dir.path.c_str(), 0755);
+        const std::string work = Mkdir(dir.path + "/work", 0777);
+        RunOptions options{.directory = work};
+        std::string locked = work + "/LASTTIME.TXT";
+        if (c.directory) {
+            locked = Mkdir(work + "/locked");
+            options.args = {"locked"};
+        } else {
+            WriteFile(locked, Old);
+        }
+        std::optional<Mount> readOnly;
+        if (c.byMount) {
+            readOnly.emplace(locked);
+            MAKE_FAULT(*readOnly);
+        } else {
+            REQUIRE_PERMISSIONS();
+            chmod(locked.c_str(), c.directory ? 0555 : 0444);
+            options.uid = Unprivileged;
+            options.program = CopyForNobody(dir.path);
+        }
+        const auto before = Tree(work);
+        ExpectFailure(RunDovrin(options), c.directory ? "locked\\LASTTIME.TXT" : "LASTTIME.TXT");
+        EXPECT_EQ(Tree(work), before);
+    }
 }
 
-TEST(Faults, ADirectoryNobodyMayWriteGetsNothing) {
-    REQUIRE_PERMISSIONS();
-    TempDir dir;
-    chmod(dir.path.c_str(), 0755);
-    const std::string locked = Mkdir(dir.path + "/locked", 0555);
-    const RunResult run = RunDovrin({.args = {"locked"},
-                                     .directory = dir.path,
-                                     .uid = Unprivileged,
-                                     .program = CopyForNobody(dir.path)});
-    ExpectFailure(run, "locked\\LASTTIME.TXT");
-    EXPECT_FALSE(Exists(locked + "/LASTTIME.TXT"));
-}
-
-TEST(Faults, ADirectoryNamedLikeTheFileIsLeftAsItWas) {
-    TempDir dir;
-    const std::string blocker = Mkdir(dir.path + "/LASTTIME.TXT");
-    WriteFile(blocker + "/inside", "kept");
-    ExpectFailure(RunDovrin({.directory = dir.path}), "LASTTIME.TXT");
-    EXPECT_EQ(ReadFile(blocker + "/inside"), "kept");
-    EXPECT_EQ(std::filesystem::directory_entry(blocker).is_directory(), true);
+// Something other than a file named LASTTIME.TXT stays as it was. Whoever can write the
+// directory must not be able to aim the run (root's, from cron) at another file through a link.
+TEST(Faults, SomethingElseNamedLikeTheFileIsLeftAsItWas) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& dir);
+    };
+    const Case cases[] = {
+        {"a link to a file",
+         [](const std::string& dir) {
+             WriteFile(dir + "/passwd", "root:x:0:0:root:/root:/bin/bash\n");
+             ASSERT_EQ(symlink("passwd", (dir + "/LASTTIME.TXT").c_str()), 0);
+         }},
+        {"a dangling link",
+         [](const std::string& dir) {
+             ASSERT_EQ(symlink("planted", (dir + "/LASTTIME.TXT").c_str()), 0);
+         }},
+        {"a directory",
+         [](const std::string& dir) {
+             WriteFile(Mkdir(dir + "/LASTTIME.TXT") + "/inside", "kept");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.make(dir.path);
+        const auto before = Tree(dir.path);
+        ExpectFailure(RunDovrin({.directory = dir.path}), "LASTTIME.TXT");
+        EXPECT_EQ(Tree(dir.path), before);
+    }
 }
 
 TEST(Faults, AMissingDirectoryGetsNothing) {
@@ -360,28 +401,6 @@ TEST(Faults, AFifoWithoutAReaderFailsAtOnce) {
     EXPECT_EQ(ReadFile(log), ExpectedLog({FailureLine("LASTTIME.TXT"), ""}));
     struct stat info {};
     EXPECT_TRUE(lstat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
-}
-
-// Whoever can write the directory must not be able to aim the run (root's, from cron) at another
-// file through a link named LASTTIME.TXT.
-TEST(Faults, ALinkNamedLikeTheFileIsRefused) {
-    TempDir dir;
-    const std::string target = dir.path + "/passwd";
-    const std::string link = dir.path + "/LASTTIME.TXT";
-    WriteFile(target, "root:x:0:0:root:/root:/bin/bash\n");
-    ASSERT_EQ(symlink("passwd", link.c_str()), 0);
-    ExpectFailure(RunDovrin({.directory = dir.path}), "LASTTIME.TXT");
-    EXPECT_EQ(ReadFile(target), "root:x:0:0:root:/root:/bin/bash\n");
-    EXPECT_EQ(std::filesystem::read_symlink(link), "passwd");
-}
-
-TEST(Faults, ADanglingLinkCreatesNothing) {
-    TempDir dir;
-    const std::string link = dir.path + "/LASTTIME.TXT";
-    ASSERT_EQ(symlink("planted", link.c_str()), 0);
-    ExpectFailure(RunDovrin({.directory = dir.path}), "LASTTIME.TXT");
-    EXPECT_FALSE(Exists(dir.path + "/planted"));
-    EXPECT_EQ(std::filesystem::read_symlink(link), "planted");
 }
 
 TEST(Faults, ALinkedDirectoryInThePathStillWorks) {

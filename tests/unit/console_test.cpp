@@ -1,6 +1,8 @@
 #include "console/console.h"
 
+#include "expected.h"
 #include "fake_host.h"
+#include "run/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -71,13 +73,12 @@ std::string Render(const HostConsole& console, const std::function<void()>& oper
     return Fake().screen;
 }
 
-// The failure ending's console operations.
+// The run's own failure ending, after the banner that saves the colours it puts back: only what
+// the ending sends is kept.
 void FailureLines() {
-    const TextAttribute saved = CurrentAttribute;
-    SetColor(140);
-    WriteLine("Unable!");
-    CurrentAttribute = saved;
-    WriteLine("\a");
+    ShowBanner();
+    Fake().screen.clear();
+    RunToEnd([] { ReportWriteFailure("X"); });
 }
 
 const HostConsole Terminal{0x07, true, false, true, "xterm", nullptr};
@@ -121,7 +122,7 @@ TEST(ConsoleRendering, SendsSequencesOnlyWhenTheShownAttributeChanges) {
          },
          "\x1b[1;39mhelp\r\n\x1b[22;92mx\x1b[0m"},
         {"failure: blink, then the bell and an empty line in the saved colours", FailureLines,
-         "\x1b[91;5mUnable!\r\n\a\x1b[39;25m\r\n"},
+         "\x1b[91;5m" + FailureLine("X") + "\r\n\a\x1b[39;25m\r\n"},
         {"a background other than the start's",
          [] {
              CurrentAttribute = 0x17;
@@ -339,7 +340,7 @@ TEST(ConsoleRendering, AttributesForAConsoleThatTakesThem) {
              CurrentAttribute = saved;
          },
          "{1B}DOVRIN{1E} notice\r\n{1A}ok\r\n{1E}"},
-        {"failure", FailureLines, "{9C}Unable!\r\n\a{1E}\r\n"},
+        {"failure", FailureLines, "{9C}" + FailureLine("X") + "\r\n\a{1E}\r\n"},
         {"help",
          [] {
              SetColor(15);

@@ -2,6 +2,7 @@
 
 #include "expected.h"
 #include "fake_host.h"
+#include "impossible_readings.h"
 
 #include <gtest/gtest.h>
 
@@ -61,33 +62,21 @@ TEST(WriteLastTimeFile, EachFaultIsAFailureAndAnOpenedFileIsStillClosed) {
 // A reading that does not give the 24 characters never reaches the file: no create, and an
 // existing record stays as it was.
 TEST(WriteLastTimeFile, AReadingThatCannotBeShownTouchesNothing) {
-    struct Case {
-        const char* name;
-        HostClockReading reading;
-        bool clockFails;
+    const auto expectNothingTouched = [](const char* name) {
+        EXPECT_FALSE(WriteLastTimeFile("C:\\PL\\LASTTIME.TXT")) << name;
+        EXPECT_EQ(Fake().calls, std::vector<std::string>{"clock"}) << name;
+        EXPECT_EQ(Fake().file, Older) << name;
     };
-    const Case cases[] = {
-        {"local time cannot be computed", Reading(1992, 3, 3, 2, 9, 5, 7), true},
-        {"year 999", Reading(999, 3, 3, 2, 9, 5, 7), false},
-        {"year 10000", Reading(10000, 3, 3, 2, 9, 5, 7), false},
-        {"day of week 7", Reading(1992, 3, 3, 7, 9, 5, 7), false},
-        {"month 0", Reading(1992, 0, 3, 2, 9, 5, 7), false},
-        {"month 13", Reading(1992, 13, 3, 2, 9, 5, 7), false},
-        {"day 0", Reading(1992, 3, 0, 2, 9, 5, 7), false},
-        {"day 32", Reading(1992, 3, 32, 2, 9, 5, 7), false},
-        {"hour 24", Reading(1992, 3, 3, 2, 24, 5, 7), false},
-        {"minute 60", Reading(1992, 3, 3, 2, 9, 60, 7), false},
-        {"second 61", Reading(1992, 3, 3, 2, 9, 5, 61), false},
-    };
-    for (const Case& c : cases) {
+    for (const NamedReading& c : ImpossibleReadings) {
         ResetFake();
         Fake().file = Older;
         Fake().readings = {c.reading};
-        Fake().clockFails = c.clockFails;
-        EXPECT_FALSE(WriteLastTimeFile("C:\\PL\\LASTTIME.TXT")) << c.name;
-        EXPECT_EQ(Fake().calls, std::vector<std::string>{"clock"}) << c.name;
-        EXPECT_EQ(Fake().file, Older) << c.name;
+        expectNothingTouched(c.name);
     }
+    ResetFake();
+    Fake().file = Older;
+    Fake().clockFails = true;
+    expectNothingTouched("local time cannot be computed");
 }
 
 } // namespace

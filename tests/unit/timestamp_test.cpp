@@ -1,6 +1,7 @@
 #include "record/timestamp.h"
 
 #include "fake_host.h"
+#include "impossible_readings.h"
 
 #include <gtest/gtest.h>
 
@@ -69,25 +70,7 @@ TEST(FormatTimestamp, DateAndTimeComeFromOneReadingAcrossMidnight) {
 }
 
 TEST(FormatTimestamp, AReadingThatCannotBeShownGivesNoText) {
-    struct Case {
-        const char* name;
-        HostClockReading reading;
-    };
-    // Each field one past its range; the day and month names are never read past their tables.
-    const Case cases[] = {
-        {"year 999", Reading(999, 6, 15, 5, 10, 10, 10)},
-        {"year 10000", Reading(10000, 6, 15, 5, 10, 10, 10)},
-        {"year 65535", Reading(65535, 6, 15, 5, 10, 10, 10)},
-        {"day of week 7", Reading(1992, 3, 3, 7, 9, 5, 7)},
-        {"month 0", Reading(1992, 0, 3, 2, 9, 5, 7)},
-        {"month 13", Reading(1992, 13, 3, 2, 9, 5, 7)},
-        {"day 0", Reading(1992, 3, 0, 2, 9, 5, 7)},
-        {"day 32", Reading(1992, 3, 32, 2, 9, 5, 7)},
-        {"hour 24", Reading(1992, 3, 3, 2, 24, 5, 7)},
-        {"minute 60", Reading(1992, 3, 3, 2, 9, 60, 7)},
-        {"second 61", Reading(1992, 3, 3, 2, 9, 5, 61)},
-    };
-    for (const Case& c : cases) {
+    for (const NamedReading& c : ImpossibleReadings) {
         EXPECT_EQ(FormatReading(c.reading).View(), "") << c.name;
         ResetFake();
         Fake().readings = {c.reading};

@@ -1,6 +1,9 @@
 // The Windows host's console, through the core's own console operations, against a console a
 // test stands in for.
 #include "console/console.h"
+#include "run/messages.h"
+
+#include "expected.h"
 #include "fake_console.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +24,24 @@ std::string Render(const std::function<void()>& operations) {
     return Console().console;
 }
 
+// The run's own banner and failure ending, all but the end of the process.
 void Failure() {
-    const TextAttribute saved = CurrentAttribute;
-    SetColor(11);
-    WriteText("DOVRIN");
-    SetColor(140);
-    WriteLine("Unable!");
-    CurrentAttribute = saved;
-    WriteLine("\a");
+    ShowBanner();
+    ShowFailure("X");
+}
+
+// What Failure shows without colours, each line ended by `lineEnd`, the bell after the failure's.
+std::string PlainFailure(const std::string& lineEnd, const std::string& bell) {
+    return BannerLines()[0] + lineEnd + BannerLines()[1] + lineEnd + FailureLine("X") + lineEnd +
+           bell + lineEnd;
+}
+
+// What Failure shows on the console, given the attributes set in turn: the program's name, the
+// maker's notice, the purpose, the failure and the start put back.
+std::string FailureScreen(const char* const (&set)[5]) {
+    const auto mark = [](const char* attribute) { return std::string("{") + attribute + "}"; };
+    return mark(set[0]) + ProgramName() + mark(set[1]) + MakerNotice() + "\r\n" + mark(set[2]) +
+           Purpose() + "\r\n" + mark(set[3]) + FailureLine("X") + "\r\n\a" + mark(set[4]) + "\r\n";
 }
 
 class WindowsConsole : public testing::Test {
@@ -53,19 +66,19 @@ TEST_F(WindowsConsole, StartsInTheAttributeUnderTheCursorWithBlinkCleared) {
 TEST_F(WindowsConsole, EveryAttributeKeepsTheStartsHighBitsAndTheStartComesBackWhole) {
     struct Case {
         std::uint16_t start;
-        const char* failure;
+        const char* failure[5]; // as FailureScreen takes them
         const char* help;
     };
     const Case cases[] = {
-        {0x07, "{000B}DOVRIN{000C}Unable!\r\n\a{0007}\r\n", "{000F}help\r\n{0007}"},
-        {0x9E, "{009B}DOVRIN{009C}Unable!\r\n\a{009E}\r\n", "{009F}help\r\n{009E}"},
-        {0xF0, "{00FB}DOVRIN{00FC}Unable!\r\n\a{00F0}\r\n", "{00FF}help\r\n{00F0}"},
-        {0x4F0, "{04FB}DOVRIN{04FC}Unable!\r\n\a{04F0}\r\n", "{04FF}help\r\n{04F0}"},
-        {0x80F0, "{80FB}DOVRIN{80FC}Unable!\r\n\a{80F0}\r\n", "{80FF}help\r\n{80F0}"},
+        {0x07, {"000B", "000E", "000D", "000C", "0007"}, "{000F}help\r\n{0007}"},
+        {0x9E, {"009B", "009E", "009D", "009C", "009E"}, "{009F}help\r\n{009E}"},
+        {0xF0, {"00FB", "00FE", "00FD", "00FC", "00F0"}, "{00FF}help\r\n{00F0}"},
+        {0x4F0, {"04FB", "04FE", "04FD", "04FC", "04F0"}, "{04FF}help\r\n{04F0}"},
+        {0x80F0, {"80FB", "80FE", "80FD", "80FC", "80F0"}, "{80FF}help\r\n{80F0}"},
     };
     for (const Case& c : cases) {
         Console().cellAttribute = c.start;
-        EXPECT_EQ(Render(Failure), c.failure) << c.start;
+        EXPECT_EQ(Render(Failure), FailureScreen(c.failure)) << c.start;
         EXPECT_EQ(Render([] {
                       SetColor(15);
                       WriteLine("help");
@@ -83,7 +96,7 @@ TEST_F(WindowsConsole, WithoutAConsolePlainLinesGoToStandardError) {
         Console().readable = false; // a console whose cells cannot be read counts as none
         Console().cellAttribute = 0xF0;
         EXPECT_EQ(Render(Failure), "");
-        EXPECT_EQ(Console().standardError, "DOVRINUnable!\n\n") << present;
+        EXPECT_EQ(Console().standardError, PlainFailure("\n", "")) << present;
     }
 }
 
@@ -119,7 +132,7 @@ TEST_F(WindowsConsole, WithoutAConsoleCtrlCIsLeftAlone) {
 TEST_F(WindowsConsole, NoColourWhenAskedForNone) {
     _putenv("NO_COLOR=1");
     Console().cellAttribute = 0xF0;
-    EXPECT_EQ(Render(Failure), "DOVRINUnable!\r\n\a\r\n");
+    EXPECT_EQ(Render(Failure), PlainFailure("\r\n", "\a"));
 }
 
 } // namespace
