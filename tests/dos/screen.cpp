@@ -16,7 +16,8 @@
 //                        itself, 1 Ctrl-C, 2 critical error), the count of its DOS calls and
 //                        the number of the one the Ctrl-C came before (0: none), two bytes each,
 //                        low first, the function (AH) of its first 64 calls; then the screen it
-//                        left, as DUMP writes it
+//                        left, as DUMP writes it. A run that made fewer DOS calls than its n
+//                        ends the list.
 //   SCREEN QUIT n        ends the machine: QEMU's isa-debug-exit device at port F4h
 #include "host/dos/services.h"
 #include "host/dos/start.h"
@@ -109,6 +110,9 @@ CallLog:
     .fill 64
 SavedStack:
     .long 0
+    # Back where the compiler expects to be: code after this placed in .data would be padded
+    # with zeros, not with no-ops.
+    .text
     .code16gcc
 )");
 
@@ -405,6 +409,9 @@ int RunList(const char* arguments) {
         const RunReport report = RunOnce(resident, program, breakAt);
         TakeScreen();
         good = WriteAll(out, &report, sizeof report) && WriteAll(out, Dump, sizeof Dump);
+        if (breakAt != 0 && report.stuffed == 0) {
+            break; // the program made fewer calls: the Ctrl-Cs have covered them all
+        }
     }
     return DosClose(out) && good ? 0 : 1;
 }
