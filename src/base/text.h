@@ -5,9 +5,10 @@
 #include <cstring>
 #include <string_view>
 
+// Kept NUL-terminated by Append, so that a host can hand the text to the system as it is.
 template <std::size_t Capacity>
 struct FixedText {
-    char chars[Capacity];
+    char chars[Capacity + 1];
     std::size_t length = 0;
 
     std::string_view View() const { return {chars, length}; }
@@ -16,13 +17,13 @@ struct FixedText {
 // Callers check that a text fits before they build it; what does not fit is dropped.
 template <std::size_t Capacity>
 void Append(FixedText<Capacity>& text, std::string_view piece) {
-    if (piece.empty()) {
-        return; // an empty view may have no data at all, and memcpy must not see it
-    }
     const std::size_t room = Capacity - text.length;
     const std::size_t size = piece.size() < room ? piece.size() : room;
-    std::memcpy(text.chars + text.length, piece.data(), size);
+    if (size > 0) { // an empty view may have no data at all, and memcpy must not see it
+        std::memcpy(text.chars + text.length, piece.data(), size);
+    }
     text.length += size;
+    text.chars[text.length] = '\0';
 }
 
 using Text = FixedText<255>;

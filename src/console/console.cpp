@@ -20,6 +20,7 @@ ColorMode Mode = ColorMode::Plain;
 // A terminal gets CR LF and the bell, as the PC screen did; a log gets LF and no bell.
 bool ToTerminal = true;
 bool ReadsUtf8 = false;
+bool ShowsEveryByte = false;
 
 // The whole run's output fits; it goes out after the banner and at the end.
 char Output[1024];
@@ -68,8 +69,9 @@ void PutText(std::string_view text, bool bells) {
             continue;
         }
         ShowAttribute(CurrentAttribute); // before anything visible
-        const std::size_t length = ShownLength(text, ReadsUtf8);
         // A PC screen shows every byte as a glyph; never send a terminal a control.
+        const bool glyph = ShowsEveryByte && static_cast<unsigned char>(text[0]) >= 32;
+        const std::size_t length = glyph ? 1 : ShownLength(text, ReadsUtf8);
         PutBytes(length > 0 ? text.substr(0, length) : "?");
         text.remove_prefix(length > 0 ? length : 1);
     }
@@ -137,6 +139,7 @@ void ConsoleStart() {
     }
     ToTerminal = console.isTerminal;
     ReadsUtf8 = console.readsUtf8;
+    ShowsEveryByte = console.showsEveryByte;
     OutputLength = 0;
 }
 

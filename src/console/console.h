@@ -2,12 +2,11 @@
 // and the bell. Output has no failure path.
 #pragma once
 
+#include "console/attribute.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-// Bits 0-3 foreground, bits 4-6 background, bit 7 blink.
-using TextAttribute = std::uint8_t;
 
 // The attribute given to every character written from now on.
 extern TextAttribute CurrentAttribute;
@@ -20,7 +19,8 @@ void ConsoleStart();
 void SetColor(std::uint8_t color);
 
 // Characters at the cursor in CurrentAttribute; character 7 sounds the bell. A control
-// character, or a byte that the destination would not show as a glyph, shows as "?".
+// character, or a byte that the destination would not show as a glyph, shows as "?". On a
+// screen that shows every byte, each from 32 up goes out as it is, DEL included.
 void WriteText(std::string_view text);
 
 // WriteText for a name the user gave, such as a path: character 7 in it is part of the name and
@@ -35,12 +35,6 @@ void FlushConsole();
 
 // Sends what is still held and gives the terminal back its own colours.
 void ConsoleEnd();
-
-// The colour rule: a number of 16 or more gives its low four bits with blink on.
-constexpr TextAttribute ApplyColorRule(TextAttribute current, std::uint8_t color) {
-    const unsigned value = (color & 0xF0u) != 0 ? ((color & 0x0Fu) | 0x80u) : color;
-    return static_cast<TextAttribute>((current & 0x70u) | value);
-}
 
 // Escape sequences only to a terminal that is not dumb, and only while NO_COLOR is unset or empty.
 bool ConsoleShowsColor(bool isTerminal, const char* term, const char* noColor);

@@ -2,7 +2,7 @@
 // run started in, which the terminal shows in its own default colours.
 #pragma once
 
-#include "console/console.h"
+#include "console/attribute.h"
 
 #include <cstddef>
 #include <span>

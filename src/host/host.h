@@ -14,6 +14,9 @@ struct HostTail {
     // argument as it stands. False where the host hands over the raw line (DOS, Windows): the
     // pieces are split by the run's own rule.
     bool split;
+    // True where the host may have cut the line at its end (DOS, whose shell passes at most
+    // 126 characters): an argument that runs to the end of the last piece may be incomplete.
+    bool mayBeCut = false;
 };
 
 // One reading of the real-time clock, broken down once in local time.
@@ -36,12 +39,12 @@ struct HostConsole {
     bool readsUtf8;      // bytes from 128 up pass only as well-formed UTF-8; else code page glyphs
     const char* term;    // TERM, or nullptr
     const char* noColor; // NO_COLOR, or nullptr
+    // A screen that obeys no control sequence (the PC's own): every byte from 32 up, DEL
+    // included, shows as its glyph.
+    bool showsEveryByte = false;
 };
 
 using HostFile = std::intptr_t; // a descriptor or a handle
-
-// The longest path the run hands to the host: longer ones are refused before they are built.
-inline constexpr std::size_t HostPathLimit = 79;
 
 // Keeps what the host needs of the process's start; called first, by the entry point.
 void HostStart(int argc, char** argv);
@@ -51,20 +54,23 @@ HostTail HostCommandTail();
 // False when the clock cannot be broken down into local time or its year does not fit.
 bool HostReadClock(HostClockReading* reading);
 
-// Opens the file at path for writing (a "\" stands for the host's separator), creating it when
-// it does not exist. POSIX writes an existing file over from its start, not emptied first, and
-// refuses a symbolic link or a file that would block; DOS and Windows empty it, as their create
-// calls do. False when it could not be opened.
-bool HostCreateFile(std::string_view path, HostFile* file);
+// Opens the file at `path`, NUL-terminated, for writing (a "\" stands for the host's separator),
+// creating it when it does not exist. POSIX and DOS write an existing file over from its start,
+// not emptied first; POSIX refuses a symbolic link or a file that would block, DOS creates only
+// a file that is not there. Windows empties it, as its create call does. False when it could
+// not be opened.
+bool HostCreateFile(const char* path, HostFile* file);
 
 // True only when all `size` bytes were stored.
 bool HostWriteFile(HostFile file, const char* bytes, std::size_t size);
 
-// Cuts the file to `size` bytes, dropping what an older, longer record left behind. A file
-// that has no length to cut (a device) is no failure.
+// Cuts the file to `size` bytes, dropping what an older, longer record left behind; called
+// right after the write of those bytes. A file that has no length to cut (a device) is no
+// failure.
 bool HostCutFile(HostFile file, std::size_t size);
 
-// Commits the data to the disk and closes the file; true only when both succeeded.
+// Commits the data to the disk and closes the file; true only when both succeeded. The close
+// is tried whatever the commit gave. DOS before 3.3 has no commit: there the close alone.
 bool HostCloseFile(HostFile file);
 
 // Opens the console's destination: standard error, or the screen itself.

@@ -11,21 +11,18 @@ constexpr std::string_view DayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fr
 
 Text Decimal(std::uint16_t n) {
     char digits[5];
-    std::size_t count = 0;
+    std::size_t start = sizeof digits;
     do {
-        digits[count++] = static_cast<char>('0' + n % 10);
+        digits[--start] = static_cast<char>('0' + n % 10);
         n = static_cast<std::uint16_t>(n / 10);
     } while (n != 0);
     Text text;
-    while (count > 0) {
-        text.chars[text.length++] = digits[--count];
-    }
+    Append(text, {digits + start, sizeof digits - start});
     return text;
 }
 
 // Each field within its width, so the text is exactly 24 characters and the names are in their
-// tables. No real clock gives
-// another reading, but a year past 9999 (or a broken clock) would give a record of another size.
+// tables. A year past 9999, or a clock set to nonsense, would give a record of another size.
 bool Fits(const HostClockReading& r) {
     return r.dayOfWeek < std::size(DayNames) && r.month >= 1 && r.month <= std::size(MonthNames) &&
            r.day >= 1 && r.day <= 31 && r.hour <= 23 && r.minute <= 59 && r.second <= 60 &&

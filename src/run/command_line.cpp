@@ -1,7 +1,8 @@
 #include "run/command_line.h"
 
 #include "console/console.h"
-#include "run/run.h"
+#include "run/messages.h"
+#include "run/state.h"
 
 namespace {
 
@@ -45,35 +46,42 @@ std::string_view NextArgument(const char* line, std::size_t& start) {
     return {line + begin, start - begin};
 }
 
-CommandOutcome DirectoryOutcome(std::string_view directory) {
+// `mayBeCut`: the argument runs to the end of a tail the host may have cut, so the directory
+// as given may be only the start of the one meant.
+CommandOutcome DirectoryOutcome(std::string_view directory, bool mayBeCut) {
     const std::string_view pathEnd = directory.back() == '\\' ? RecordName : RecordInDirectory;
-    const bool fits = directory.size() + pathEnd.size() <= HostPathLimit;
-    return {fits ? CommandAction::UseTarget : CommandAction::PathTooLong, directory, pathEnd};
+    const bool fits = directory.size() + pathEnd.size() <= PathLimit;
+    const CommandAction action = !fits      ? CommandAction::PathTooLong
+                                 : mayBeCut ? CommandAction::PathMayBeCut
+                                            : CommandAction::UseTarget;
+    return {action, directory, pathEnd};
 }
 
 // True when `argument` settles the outcome: a help switch or a directory. Other switches are
-// passed over.
-bool Decide(std::string_view argument, CommandOutcome& outcome) {
+// passed over, but not one that may have been cut: it may be the start of a directory.
+bool Decide(std::string_view argument, bool mayBeCut, CommandOutcome& outcome) {
     const bool isSwitch =
         argument.size() == 2 && SwitchChars.find(argument[0]) != std::string_view::npos;
-    if (!isSwitch) {
-        outcome = DirectoryOutcome(argument);
-        return true;
-    }
-    if (IsHelpSwitch(argument)) {
+    if (isSwitch && IsHelpSwitch(argument)) {
         outcome = {CommandAction::ShowHelp, {}, {}};
         return true;
     }
-    return false;
+    if (isSwitch && !mayBeCut) {
+        return false;
+    }
+    outcome = DirectoryOutcome(argument, mayBeCut);
+    return true;
 }
 
 } // namespace
 
 CommandOutcome DecideCommandLine(const HostTail& tail) {
     CommandOutcome outcome{CommandAction::UseTarget, {}, RecordName};
-    for (const char* piece : tail.pieces) {
+    for (std::size_t i = 0; i < tail.pieces.size(); ++i) {
+        const char* piece = tail.pieces[i];
+        const bool last = i + 1 == tail.pieces.size();
         if (tail.split) {
-            if (piece[0] != '\0' && Decide(piece, outcome)) {
+            if (piece[0] != '\0' && Decide(piece, last && tail.mayBeCut, outcome)) {
                 return outcome;
             }
             continue;
@@ -81,7 +89,8 @@ CommandOutcome DecideCommandLine(const HostTail& tail) {
         std::size_t position = 0;
         for (std::string_view argument = NextArgument(piece, position); !argument.empty();
              argument = NextArgument(piece, position)) {
-            if (Decide(argument, outcome)) {
+            const bool atEnd = last && piece[position] == '\0';
+            if (Decide(argument, atEnd && tail.mayBeCut, outcome)) {
                 return outcome;
             }
         }
@@ -91,10 +100,11 @@ CommandOutcome DecideCommandLine(const HostTail& tail) {
 
 void ReadCommandLine() {
     const CommandOutcome outcome = DecideCommandLine(HostCommandTail());
-    // Both endings end the run; only a path that fits goes on to the record.
+    // Both endings end the run; only a path that fits, whole, goes on to the record.
     if (outcome.action == CommandAction::ShowHelp) {
         ShowHelp();
-    } else if (outcome.action == CommandAction::PathTooLong) {
+    } else if (outcome.action == CommandAction::PathTooLong ||
+               outcome.action == CommandAction::PathMayBeCut) {
         ReportWriteFailure(outcome.path, outcome.pathEnd);
     } else {
         TargetPath.length = 0;

@@ -8,7 +8,8 @@
 enum class CommandAction {
     UseTarget, // path + pathEnd is the record's path, at most 79 characters
     ShowHelp,
-    PathTooLong, // path + pathEnd is the path as it would have been built
+    PathTooLong,  // path + pathEnd is the path as it would have been built
+    PathMayBeCut, // the same, from a directory that the host may have cut short
 };
 
 struct CommandOutcome {
@@ -18,11 +19,13 @@ struct CommandOutcome {
 };
 
 // The rules, from the command tail to what the run does. A raw line is split at codes 0-32
-// with no quoting; pieces the shell has split are each one argument as they stand.
+// with no quoting; pieces the shell has split are each one argument as they stand. Where the
+// host may have cut the tail, an argument that runs to its end is not trusted: unless it asks
+// for help, it is a directory that cannot be written to.
 CommandOutcome DecideCommandLine(const HostTail& tail);
 
 // Sets TargetPath from the command tail, or ends the run: the help screen (status 2), or a
-// path too long to hold (status 1, nothing written).
+// path too long to hold or perhaps cut short (status 1, nothing written).
 void ReadCommandLine();
 
 [[noreturn]] void ShowHelp();

@@ -1,5 +1,7 @@
-// The banner and the messages of the success and failure endings.
-#include "run/run.h"
+#include "run/messages.h"
+
+#include "console/console.h"
+#include "run/state.h"
 
 namespace {
 

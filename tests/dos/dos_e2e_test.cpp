@@ -32,6 +32,16 @@ const std::string Fits =
 const std::string TooLong =
     "C:\\LONG\\DDDDDDDD\\DDDDDDDD\\DDDDDDDD\\DDDDDDDD\\DDDDDDDD\\DDDDDDDD\\DDDDDD";
 
+// DOSBox's shell passes the first 126 characters of a longer tail. Here the 126th is the C of
+// C:\CUT\ABCDEF: the run sees C:\CUT\ABC, a directory that is there too.
+const std::string CutTail = [] {
+    std::string tail;
+    for (int i = 0; i < 38; ++i) {
+        tail += "/X ";
+    }
+    return tail + " C:\\CUT\\ABCDEF";
+}();
+
 struct Case {
     std::string name; // the directory it runs in, under C:\, and its result files
     int row;          // the screen row the run starts on
@@ -59,11 +69,18 @@ const std::vector<Case>& Cases() {
          "DDDDDDDD/DDDDDDDD/DDDDDDDD/DDDDD/"
          "LASTTIME.TXT"},
         {"BLINK", 0, 0x9F, "", Ending::Success, Blue, 0, "", "BLINK/LASTTIME.TXT"},
+        // An older, longer record there: written over and cut to 64 bytes.
+        {"OVER", 0, 0x07, "", Ending::Success, Grey, 0, "", "OVER/LASTTIME.TXT"},
         {"REDIR", 0, 0x07, "", Ending::Success, Grey, 0, "", "REDIR/LASTTIME.TXT", true},
         {"NODIR", 0, 0x07, "C:\\NONE", Ending::Failure, GreyFailure, 1, "C:\\NONE\\LASTTIME.TXT",
          ""},
         {"INWAY", 0, 0x07, "", Ending::Failure, GreyFailure, 1, "LASTTIME.TXT", ""},
         {"LONG", 0, 0x07, TooLong, Ending::Failure, GreyFailure, 1, TooLong + "\\LASTTIME.TXT", ""},
+        {"CUT", 0, 0x07, CutTail, Ending::Failure, GreyFailure, 1, "C:\\CUT\\ABC\\LASTTIME.TXT",
+         ""},
+        // Nothing on the PC screen obeys a control sequence: DEL and 128-255 show as typed.
+        {"GLYPHS", 0, 0x07, "C:\\NO\x7f\xb0\xe9", Ending::Failure, GreyFailure, 1,
+         "C:\\NO\x7f\xb0\xe9\\LASTTIME.TXT", ""},
         {"BLUE", 0, 0x17, "C:\\NONE", Ending::Failure, BlueFailure, 1, "C:\\NONE\\LASTTIME.TXT",
          ""},
         {"HELP1", 0, 0x07, "/H", Ending::Help, GreyHelp, 2, "", ""},
@@ -159,12 +176,16 @@ class DosBox : public testing::Test {
             if (c.name.starts_with("HELP")) {
                 WriteFile(drive / c.name / "LASTTIME.TXT", OldRecord); // must stay as it is
             }
+            if (c.name == "OVER") {
+                WriteFile(drive / c.name / "LASTTIME.TXT", std::string(100, 'o'));
+            }
         }
-        for (const char* directory : {"TRAIL/SUB", "SWITCH/IN", "AFTER/IN", "INWAY/LASTTIME.TXT",
-                                      "FIT/DDDDDDDD/DDDDDDDD/DDDDDDDD/DDDDDDDD/DDDDDDDD/"
-                                      "DDDDDDDD/DDDDD",
-                                      "LONG/DDDDDDDD/DDDDDDDD/DDDDDDDD/DDDDDDDD/DDDDDDDD/"
-                                      "DDDDDDDD/DDDDDD"}) {
+        for (const char* directory :
+             {"TRAIL/SUB", "SWITCH/IN", "AFTER/IN", "INWAY/LASTTIME.TXT", "CUT/ABC", "CUT/ABCDEF",
+              "FIT/DDDDDDDD/DDDDDDDD/DDDDDDDD/DDDDDDDD/DDDDDDDD/"
+              "DDDDDDDD/DDDDD",
+              "LONG/DDDDDDDD/DDDDDDDD/DDDDDDDD/DDDDDDDD/DDDDDDDD/"
+              "DDDDDDDD/DDDDDD"}) {
             fs::create_directories(drive / directory);
         }
         WriteFile(drive / "RUN.BAT", BatchFile());

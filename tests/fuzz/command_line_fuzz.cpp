@@ -1,6 +1,6 @@
-// From any command tail, of either shape, the outcome is the help screen, a whole path of at most
-// 79 characters that ends in LASTTIME.TXT, or a whole path too long to hold; it agrees with a plain
-// reading of the rules.
+// From any command tail, of either shape, cut or not, the outcome is the help screen, a whole
+// path of at most 79 characters that ends in LASTTIME.TXT, or a whole path too long to hold or
+// perhaps cut short; it agrees with a plain reading of the rules.
 #include "run/command_line.h"
 
 #include <cstddef>
@@ -22,46 +22,59 @@ void Check(bool holds) {
     }
 }
 
-// One argument read by the rules: true when it settles the outcome.
-bool Settles(const std::string& argument, CommandAction& action, std::string& path) {
+// One argument read by the rules: true when it settles the outcome. `cut`: it runs to the end
+// of a tail that may have been cut.
+bool Settles(const std::string& argument, bool cut, CommandAction& action, std::string& path) {
     if (argument.size() == 2 && (argument[0] == '-' || argument[0] == '/')) {
         if (argument[1] == 'h' || argument[1] == 'H' || argument[1] == '?') {
             action = CommandAction::ShowHelp;
             return true;
         }
-        return false;
+        if (!cut) {
+            return false;
+        }
     }
     path = argument + (argument.back() == '\\' ? "LASTTIME.TXT" : "\\LASTTIME.TXT");
-    action = path.size() <= 79 ? CommandAction::UseTarget : CommandAction::PathTooLong;
+    action = path.size() > 79 ? CommandAction::PathTooLong
+             : cut            ? CommandAction::PathMayBeCut
+                              : CommandAction::UseTarget;
     return true;
 }
 
 // The rules read once more, as plainly as possible: the arguments are the non-empty pieces as
 // they stand, or the words of the whole tail split at codes 0-32 (a NUL between pieces too).
-CommandAction Expected(const std::vector<std::string>& pieces, bool split, std::string& path) {
+// Where the tail may have been cut, the argument that ends where the tail ends is unsure.
+CommandAction Expected(const std::vector<std::string>& pieces, bool split, bool mayBeCut,
+                       std::string& path) {
     std::vector<std::string> arguments;
+    bool lastAtEnd = false; // the last argument ends where the tail ends
     if (split) {
         for (const std::string& piece : pieces) {
             if (!piece.empty()) {
                 arguments.push_back(piece);
             }
         }
+        lastAtEnd = !pieces.back().empty();
     } else {
         std::string word;
-        for (const std::string& piece : pieces) {
-            for (const char c : piece + '\0') {
-                if (!Separates(c)) {
-                    word += c;
-                } else if (!word.empty()) {
-                    arguments.push_back(word);
-                    word.clear();
-                }
+        std::string whole;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            whole += pieces[i] + (i + 1 < pieces.size() ? std::string(1, '\0') : "");
+        }
+        for (const char c : whole + '\0') {
+            if (!Separates(c)) {
+                word += c;
+            } else if (!word.empty()) {
+                arguments.push_back(word);
+                word.clear();
             }
         }
+        lastAtEnd = !whole.empty() && !Separates(whole.back());
     }
     CommandAction action = CommandAction::UseTarget;
-    for (const std::string& argument : arguments) {
-        if (Settles(argument, action, path)) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const bool cut = mayBeCut && lastAtEnd && i + 1 == arguments.size();
+        if (Settles(arguments[i], cut, action, path)) {
             return action;
         }
     }
@@ -75,9 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0 || size > 300) {
         return 0;
     }
-    // The first byte chooses the shape: argv as a shell split it, or one raw line. The rest is
-    // the tail in pieces, separated by NUL as argv's elements are.
+    // The first byte chooses the shape: argv as a shell split it, or one raw line; and whether
+    // the host may have cut it. The rest is the tail in pieces, separated by NUL as argv's
+    // elements are.
     const bool split = (data[0] & 1u) != 0;
+    const bool mayBeCut = (data[0] & 2u) != 0;
     const std::string tail(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::vector<std::string> pieces;
     for (std::size_t start = 0;;) {
@@ -93,9 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pointers.push_back(piece.c_str());
     }
 
-    const CommandOutcome outcome = DecideCommandLine({pointers, split});
+    const CommandOutcome outcome = DecideCommandLine({pointers, split, mayBeCut});
     std::string expectedPath;
-    const CommandAction expected = Expected(pieces, split, expectedPath);
+    const CommandAction expected = Expected(pieces, split, mayBeCut, expectedPath);
     Check(outcome.action == expected);
     if (outcome.action == CommandAction::ShowHelp) {
         return 0;
@@ -103,6 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = std::string(outcome.path) + std::string(outcome.pathEnd);
     Check(path == expectedPath);
     Check(std::string_view(path).ends_with("LASTTIME.TXT"));
-    Check((outcome.action == CommandAction::UseTarget) == (path.size() <= 79));
+    Check((outcome.action == CommandAction::PathTooLong) == (path.size() > 79));
     return 0;
 }

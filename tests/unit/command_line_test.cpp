@@ -3,7 +3,9 @@
 #include "console/console.h"
 #include "expected.h"
 #include "fake_host.h"
+#include "run/messages.h"
 #include "run/run.h"
+#include "run/state.h"
 
 #include <gtest/gtest.h>
 
@@ -138,11 +140,58 @@ TEST(DecideCommandLine, ARawLineIsSplitAtCodes0To32) {
         false);
 }
 
+// DOS passes at most 126 characters: where the host may have cut the tail, the argument that
+// runs to its very end may be only the start of the one typed. Unless it asks for help, it is a
+// directory that cannot be written to; an argument with a separator after it is whole.
+TEST(DecideCommandLine, AnArgumentAtTheEndOfACutTailIsNotTrusted) {
+    constexpr CommandAction Cut = CommandAction::PathMayBeCut;
+    struct CutCase {
+        std::vector<const char*> tail;
+        bool split;
+        CommandAction action;
+        std::string path;
+    };
+    const CutCase cases[] = {
+        {{"C:\\PL"}, false, Cut, "C:\\PL\\LASTTIME.TXT"},
+        {{"C:\\PL\\"}, false, Cut, "C:\\PL\\LASTTIME.TXT"},
+        {{" /X C:\\PL"}, false, Cut, "C:\\PL\\LASTTIME.TXT"},
+        {{"C:\\PL "}, false, Write, "C:\\PL\\LASTTIME.TXT"},
+        {{"C:\\PL\x01"}, false, Write, "C:\\PL\\LASTTIME.TXT"},
+        {{"C:\\PL D:\\X"}, false, Write, "C:\\PL\\LASTTIME.TXT"},
+        {{"/X /Y"}, false, Cut, "/Y\\LASTTIME.TXT"}, // "/Y" may have been "/Yard"
+        {{"/X /Y "}, false, Write, "LASTTIME.TXT"},
+        {{"/X /H"}, false, Help, ""},
+        {{"   "}, false, Write, "LASTTIME.TXT"},
+        {{}, false, Write, "LASTTIME.TXT"},
+        {{D67.c_str()}, false, TooLong, D67 + "\\LASTTIME.TXT"},
+        // Only the end of the last piece is the end of the tail.
+        {{"C:\\PL", ""}, false, Write, "C:\\PL\\LASTTIME.TXT"},
+        {{"/X", "C:\\PL"}, false, Cut, "C:\\PL\\LASTTIME.TXT"},
+        {{"C:\\PL", "D:\\X"}, true, Write, "C:\\PL\\LASTTIME.TXT"},
+        {{"/X", "C:\\PL"}, true, Cut, "C:\\PL\\LASTTIME.TXT"},
+        {{"/X", "/Y"}, true, Cut, "/Y\\LASTTIME.TXT"},
+        {{"C:\\PL", ""}, true, Write, "C:\\PL\\LASTTIME.TXT"},
+    };
+    for (const CutCase& c : cases) {
+        std::string shown = c.split ? "argv" : "line";
+        for (const char* piece : c.tail) {
+            shown += std::string(" [") + piece + "]";
+        }
+        const CommandOutcome outcome = DecideCommandLine({c.tail, c.split, true});
+        EXPECT_EQ(outcome.action, c.action) << shown;
+        if (c.action != Help) {
+            EXPECT_EQ(std::string(outcome.path) + std::string(outcome.pathEnd), c.path) << shown;
+        }
+    }
+}
+
 TEST(ReadCommandLine, SetsTargetPathOrEndsTheRun) {
     struct Case {
         std::vector<const char*> tail;
         int status;             // -1: returned
         std::string targetPath; // "(before)": an ending leaves it as it was
+        bool mayBeCut = false;
+        bool split = true;
     };
     const Case cases[] = {
         {{}, -1, "LASTTIME.TXT"},
@@ -150,10 +199,15 @@ TEST(ReadCommandLine, SetsTargetPathOrEndsTheRun) {
         {{"my dir"}, -1, "my dir\\LASTTIME.TXT"},
         {{"-?"}, 2, "(before)"},
         {{D67.c_str()}, 1, "(before)"},
+        // A raw line that DOS may have cut.
+        {{"C:\\PL"}, 1, "(before)", true, false},
+        {{"C:\\PL "}, -1, "C:\\PL\\LASTTIME.TXT", true, false},
     };
     for (const Case& c : cases) {
         ResetFake();
         Fake().tail = c.tail;
+        Fake().tailSplit = c.split;
+        Fake().tailMayBeCut = c.mayBeCut;
         ConsoleStart();
         TargetPath.length = 0;
         Append(TargetPath, "(before)");

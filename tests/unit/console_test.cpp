@@ -235,6 +235,45 @@ TEST(WriteText, ShowsOnlyWellFormedTextAndASubstituteForTheRest) {
     }
 }
 
+// A name as each destination shows it: a terminal that reads UTF-8, a console with a code page,
+// and the PC screen, which obeys no control sequence and so shows every byte from 32 up.
+TEST(WriteName, ThePcScreenShowsEveryByteFrom32UpAsItsGlyph) {
+    const HostConsole utf8 = Terminal;
+    const HostConsole codePage{0x07, true, true, false, nullptr, nullptr};
+    const HostConsole screen{.cellAttribute = 0x07,
+                             .isTerminal = true,
+                             .takesAttributes = true,
+                             .readsUtf8 = false,
+                             .term = nullptr,
+                             .noColor = nullptr,
+                             .showsEveryByte = true};
+    struct Case {
+        std::string name;
+        std::string onUtf8, onCodePage, onScreen;
+    };
+    const Case cases[] = {
+        {"C:\\DEL\x7f", "C:\\DEL?", "C:\\DEL?", "C:\\DEL\x7f"},
+        {"\x80\xb0\xdb\xff", "????", "\x80\xb0\xdb\xff", "\x80\xb0\xdb\xff"},
+        {"\xc3\xa9", "\xc3\xa9", "\xc3\xa9", "\xc3\xa9"},
+        {"\x9b"
+         "2J",
+         "?2J",
+         "\x9b"
+         "2J",
+         "\x9b"
+         "2J"},
+        // Below 32 the screen's glyphs stay unused: a control is a "?" everywhere.
+        {"a\x1b\x07\x01", "a???", "a???", "a???"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Render(utf8, [&] { WriteName(c.name); }), c.onUtf8) << c.name;
+        EXPECT_EQ(Render(codePage, [&] { WriteName(c.name); }), c.onCodePage) << c.name;
+        EXPECT_EQ(Render(screen, [&] { WriteName(c.name); }), c.onScreen) << c.name;
+    }
+    // The bell still rings, and shows nothing, in a text of the run's own.
+    EXPECT_EQ(Render(screen, [] { WriteText("a\a"); }), "a\a");
+}
+
 TEST(ShownLength, CountsTheBytesOfOneCharacter) {
     struct Case {
         std::string text;

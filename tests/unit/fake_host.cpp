@@ -36,7 +36,7 @@ void HostStart(int /*argc*/, char** /*argv*/) {}
 
 HostTail HostCommandTail() {
     Fake().calls.emplace_back("tail");
-    return {Fake().tail, Fake().tailSplit};
+    return {Fake().tail, Fake().tailSplit, Fake().tailMayBeCut};
 }
 
 bool HostReadClock(HostClockReading* reading) {
@@ -51,7 +51,7 @@ bool HostReadClock(HostClockReading* reading) {
     return !host.clockFails;
 }
 
-bool HostCreateFile(std::string_view path, HostFile* file) {
+bool HostCreateFile(const char* path, HostFile* file) {
     FakeHost& host = Fake();
     host.calls.push_back("create " + std::string(path));
     if (host.fault == FileFault::Create) {

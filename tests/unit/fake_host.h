@@ -25,11 +25,17 @@ struct FakeHost {
     std::vector<std::string> calls;
     std::string file; // what is in the file: an older record until written over
     bool fileOpen = false;
-    HostConsole console{0x07, true, false, true, "xterm", nullptr};
+    HostConsole console{.cellAttribute = 0x07,
+                        .isTerminal = true,
+                        .takesAttributes = false,
+                        .readsUtf8 = true,
+                        .term = "xterm",
+                        .noColor = nullptr};
     std::string screen;                     // the console's bytes, and {XX} for each attribute set
     std::vector<std::string> consoleWrites; // the bytes of each write to the console
     std::vector<const char*> tail;
-    bool tailSplit = true; // argv as a shell split it, or one raw line
+    bool tailSplit = true;     // argv as a shell split it, or one raw line
+    bool tailMayBeCut = false; // the host may have cut the tail at its end
 };
 
 FakeHost& Fake();

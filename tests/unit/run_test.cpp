@@ -1,4 +1,6 @@
+#include "run/messages.h"
 #include "run/run.h"
+#include "run/state.h"
 
 #include "console/console.h"
 #include "expected.h"

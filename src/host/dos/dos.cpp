@@ -1,5 +1,6 @@
 // The MS-DOS host: the PSP's tail, the clock from DOS's date and time calls, the record through
-// DOS's handle calls, and the PC text screen itself through the video BIOS.
+// DOS's handle calls, and the PC text screen itself through the video BIOS. The calls
+// themselves are in services.cpp, so that this file builds and is tested on any host.
 #include "host/dos/clock.h"
 #include "host/dos/services.h"
 #include "host/dos/start.h"
@@ -7,7 +8,15 @@
 
 namespace {
 
-const char* Tail[1] = {DosCommandTail};
+// DOS passes at most this many characters of a line: a tail that long may have been cut.
+constexpr std::uint8_t LongestTail = 126;
+
+// The tail, with each NUL in it handed over as a blank: both separate arguments.
+char Tail[sizeof DosCommandTail];
+const char* TailPieces[1] = {Tail};
+
+// Commit came with DOS 3.3.
+bool Commits = false;
 
 // The screen as the run found it and where it writes next.
 struct Screen {
@@ -19,24 +28,6 @@ struct Screen {
     std::uint8_t attribute;
 };
 Screen Shown{};
-
-DosDate ReadDate() {
-    std::uint16_t dx = 0;
-    std::uint16_t cx = 0;
-    std::uint16_t ax = 0x2A00;
-    asm volatile("int $0x21" : "+a"(ax), "=c"(cx), "=d"(dx));
-    return {cx, static_cast<std::uint8_t>(dx >> 8), static_cast<std::uint8_t>(dx),
-            static_cast<std::uint8_t>(ax)};
-}
-
-DosTime ReadTime() {
-    std::uint16_t dx = 0;
-    std::uint16_t cx = 0;
-    std::uint16_t ax = 0x2C00;
-    asm volatile("int $0x21" : "+a"(ax), "=c"(cx), "=d"(dx));
-    return {static_cast<std::uint8_t>(cx >> 8), static_cast<std::uint8_t>(cx),
-            static_cast<std::uint8_t>(dx >> 8), static_cast<std::uint8_t>(dx)};
-}
 
 void PlaceCursor() {
     Video(0x0200, static_cast<std::uint16_t>(Shown.page << 8), 0,
@@ -66,35 +57,41 @@ void PutGlyph(char glyph) {
 
 } // namespace
 
-void HostStart(int /*argc*/, char** /*argv*/) {}
+void HostStart(int /*argc*/, char** /*argv*/) {
+    Commits = DosVersion() >= 0x031E;
+    // The start-up stops its copy at 127 characters, all that the PSP holds.
+    const std::size_t length = DosTailLength < sizeof Tail ? DosTailLength : sizeof Tail - 1;
+    for (std::size_t i = 0; i < length; ++i) {
+        Tail[i] = DosCommandTail[i] == '\0' ? ' ' : DosCommandTail[i];
+    }
+    Tail[length] = '\0';
+}
 
 HostTail HostCommandTail() {
-    return {Tail, false}; // one line, split by the run's own rule
+    // One line, split by the run's own rule.
+    return {TailPieces, false, DosTailLength >= LongestTail};
 }
 
 bool HostReadClock(HostClockReading* reading) {
-    *reading = DosClockReading(ReadDate, ReadTime);
+    *reading = DosClockReading(DosReadDate, DosReadTime);
     return true;
 }
 
-bool HostCreateFile(std::string_view path, HostFile* file) {
-    char name[HostPathLimit + 1];
-    if (path.size() >= sizeof name) {
-        return false;
+bool HostCreateFile(const char* path, HostFile* file) {
+    // Written over from its start, never emptied first: only a file that is not there is
+    // created. Any other refusal stands, so a read-only file or a directory stays as it is.
+    std::uint16_t result = 0;
+    bool opened = DosOpenToWrite(path, &result);
+    if (!opened && result == DosFileNotFound) {
+        opened = DosCreate(path, &result);
     }
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        name[i] = path[i];
-    }
-    name[path.size()] = '\0';
-    std::uint16_t handle = 0;
-    const bool created = DosCreate(name, &handle);
-    *file = handle;
-    return created;
+    *file = result;
+    return opened;
 }
 
 bool HostWriteFile(HostFile file, const char* bytes, std::size_t size) {
     if (size == 0) {
-        return true;
+        return true; // a write of nothing would cut the file
     }
     std::uint16_t written = 0;
     return size < 0xFFFF &&
@@ -103,12 +100,18 @@ bool HostWriteFile(HostFile file, const char* bytes, std::size_t size) {
            written == size;
 }
 
-bool HostCutFile(HostFile /*file*/, std::size_t /*size*/) {
-    return true; // the create emptied the file
+bool HostCutFile(HostFile file, std::size_t /*size*/) {
+    // The write left the position at `size`; a write of nothing there cuts what follows. On a
+    // device it writes nothing.
+    std::uint16_t written = 0;
+    return DosWrite(static_cast<std::uint16_t>(file), Tail, 0, &written);
 }
 
 bool HostCloseFile(HostFile file) {
-    return DosClose(static_cast<std::uint16_t>(file));
+    const auto handle = static_cast<std::uint16_t>(file);
+    const bool committed = !Commits || DosCommit(handle);
+    const bool closed = DosClose(handle);
+    return committed && closed;
 }
 
 HostConsole HostOpenConsole() {
@@ -125,7 +128,13 @@ HostConsole HostOpenConsole() {
     Shown.column = static_cast<std::uint8_t>(cursor);
     const std::uint16_t cell = Video(0x0800, static_cast<std::uint16_t>(Shown.page << 8), 0, 0);
     Shown.attribute = static_cast<std::uint8_t>(cell >> 8);
-    return {Shown.attribute, true, true, false, nullptr, nullptr};
+    return {.cellAttribute = Shown.attribute,
+            .isTerminal = true,
+            .takesAttributes = true,
+            .readsUtf8 = false,
+            .term = nullptr,
+            .noColor = nullptr,
+            .showsEveryByte = true};
 }
 
 void HostWriteConsole(const char* bytes, std::size_t size) {

@@ -52,5 +52,14 @@ SECTIONS
     ASSERT(StackTop <= 0xFFF0, "code, data and stack do not fit in one 64 KiB segment")
     ASSERT(ImageEnd + 32 < 16384, "the executable has grown past 16 KiB")
 
+    /* The C library's names for the functions in libc.cpp. */
+    memcpy = DosMemcpy;
+    memmove = DosMemmove;
+    memset = DosMemset;
+    memcmp = DosMemcmp;
+    memchr = DosMemchr;
+    strlen = DosStrlen;
+    strcmp = DosStrcmp;
+
     /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.fini_array .dtors) }
 }

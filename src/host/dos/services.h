@@ -1,62 +1,47 @@
-// The DOS and video BIOS calls the DOS programs make, one inline function each. Real mode, tiny
-// model: every pointer is an offset in the one segment that DS, ES and SS all hold.
+// The DOS and video BIOS calls the DOS programs make, one plain function each, so that a test
+// can stand in for DOS and make any call fail. Real mode, tiny model: every pointer is an
+// offset in the one segment that DS, ES and SS all hold. Each call that can fail returns false
+// when DOS set the carry flag; the host decides what is a failure.
 #pragma once
+
+#include "host/dos/clock.h"
 
 #include <cstdint>
 
-inline bool DosCreate(const char* name, std::uint16_t* handle) {
-    std::uint16_t ax = 0x3C00;
-    bool failed = false;
-    asm volatile("int $0x21" : "=@ccc"(failed), "+a"(ax) : "c"(0), "d"(name) : "memory");
-    *handle = ax;
-    return !failed;
-}
+// DOS's error code for a name that is not there (its directory is).
+constexpr std::uint16_t DosFileNotFound = 2;
 
-// Never with a count of 0: that truncates the file where it stands.
-inline bool DosWrite(std::uint16_t handle, const void* bytes, std::uint16_t count,
-                     std::uint16_t* written) {
-    std::uint16_t ax = 0x4000;
-    bool failed = false;
-    asm volatile("int $0x21"
-                 : "=@ccc"(failed), "+a"(ax)
-                 : "b"(handle), "c"(count), "d"(bytes)
-                 : "memory");
-    *written = ax;
-    return !failed;
-}
+// 3Dh: opens `name` write-only in compatibility mode, at offset 0. `result` is the handle, or
+// DOS's error code when it failed.
+bool DosOpenToWrite(const char* name, std::uint16_t* result);
 
-inline bool DosClose(std::uint16_t handle) {
-    std::uint16_t ax = 0x3E00;
-    bool failed = false;
-    asm volatile("int $0x21" : "=@ccc"(failed), "+a"(ax) : "b"(handle) : "memory");
-    return !failed;
-}
+// 3Ch with the normal attribute: creates `name`, emptying a file of that name. `result` is the
+// handle, or DOS's error code.
+bool DosCreate(const char* name, std::uint16_t* result);
 
-[[noreturn]] inline void DosExit(std::uint8_t status) {
-    asm volatile("int $0x21" : : "a"(0x4C00u | status));
-    __builtin_unreachable();
-}
+// 40h at the file's position. `written` is what DOS says it stored. A count of 0 cuts the file
+// where it stands.
+bool DosWrite(std::uint16_t handle, const void* bytes, std::uint16_t count, std::uint16_t* written);
 
-// Video BIOS: BP (and on some machines DS) do not survive every call.
-inline std::uint16_t Video(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx,
-                           std::uint16_t* dxOut = nullptr, std::uint16_t* bxOut = nullptr) {
-    asm volatile("pushw %%bp\n\tpushw %%ds\n\tint $0x10\n\tpopw %%ds\n\tpopw %%bp"
-                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
-                 :
-                 : "memory", "esi", "edi");
-    if (dxOut != nullptr) {
-        *dxOut = dx;
-    }
-    if (bxOut != nullptr) {
-        *bxOut = bx;
-    }
-    return ax;
-}
+// 68h: what DOS holds of the file goes to the disk. DOS 3.3 and later.
+bool DosCommit(std::uint16_t handle);
 
-// A byte outside the segment, reached through FS, which the compiled code never uses.
-inline std::uint8_t FarByte(std::uint16_t segment, std::uint16_t offset) {
-    std::uint8_t byte = 0;
-    const std::uint32_t address = offset;
-    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(byte) : "r"(segment), "r"(address));
-    return byte;
-}
+// 3Eh.
+bool DosClose(std::uint16_t handle);
+
+// 30h: the major version in the high byte, the minor (10 for 3.10) in the low one.
+std::uint16_t DosVersion();
+
+// 2Ah and 2Ch.
+DosDate DosReadDate();
+DosTime DosReadTime();
+
+// 4Ch.
+[[noreturn]] void DosExit(std::uint8_t status);
+
+// INT 10h with these registers; AX as it comes back, and DX and BX where asked for.
+std::uint16_t Video(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx,
+                    std::uint16_t* dxOut = nullptr, std::uint16_t* bxOut = nullptr);
+
+// A byte outside the segment.
+std::uint8_t FarByte(std::uint16_t segment, std::uint16_t offset);

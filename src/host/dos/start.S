@@ -1,48 +1,137 @@
-/* The start of DOVRIN.EXE: DOS leaves DS and ES on the PSP and clears nothing. One segment for
-   code, data and stack; .bss zeroed; the command tail copied out of the PSP; main called with
-   32-bit calls, as -m16 code expects; its status handed to DOS. */
+/* The start of a DOS program of ours: DOS leaves DS and ES on the PSP, SS:SP where the header
+   says, and clears nothing. Up to the CPU and DOS checks the code is 8086 code, so that an
+   older PC gets a line that says why instead of an invalid opcode. Then the handlers that keep
+   DOS from asking anyone anything; one segment for code, data and stack; .bss zeroed; the
+   PSP's command tail copied; main called with 32-bit calls, as -m16 code expects; its status
+   handed to DOS. */
     .code16
     .section .startup, "ax"
     .globl DosStart
 DosStart:
     cld
     movw %cs, %ax
-    movw %ax, %ss
-    movl $StackTop, %esp
     movw %ds, %bx                   /* the PSP */
     movw %ax, %ds
     movw %ax, %es
+    pushw %bx
 
+    /* Before any other DOS call, since with BREAK ON each one may find a Ctrl-C waiting. DOS
+       puts INT 23h back from the PSP when the program ends, as it does INT 24h. */
+    movw $0x2523, %ax
+    movw $GoOnAfterBreak, %dx
+    int $0x21
+
+    /* AL the major version, AH the minor; DOS 1 answers 0. */
+    movw $0x3000, %ax
+    int $0x21
+    xchgb %al, %ah
+    movw %ax, %bp
+
+    /* FLAGS bits 12-15: always set on an 8086 or 186, always clear in real mode on a 286, free
+       from the 386 on. AX holds them as they come back cleared, CX as they come back set;
+       FLAGS as they were are put back. */
+    movw $CpuMessage, %si
+    pushf
+    xorw %ax, %ax
+    pushw %ax
+    popf
+    pushf
+    popw %ax
+    movw $0xF000, %cx
+    pushw %cx
+    popf
+    pushf
+    popw %cx
+    popf
+    andw $0xF000, %ax
+    cmpw $0xF000, %ax
+    je Refuse
+    testw $0xF000, %cx
+    jz Refuse
+
+    /* 3.10 is the first to take Fail for an answer from the critical-error handler. */
+    movw $DosMessage, %si
+    cmpw $0x030A, %bp
+    jb Refuse
+
+    movw $0x2524, %ax
+    movw $FailCriticalError, %dx
+    int $0x21
+
+    popw %bx
     movw $BssStart, %di
     movw $BssEnd, %cx
     subw %di, %cx
     xorb %al, %al
     rep stosb
 
-    /* The tail: a length byte at 80h, then the characters; at most 127 fit in the PSP. */
+    /* The tail: a length byte at 80h, then the characters; at most 127 fit in the PSP. The
+       copy is NUL-terminated too, for the programs that need no more. */
     movw $DosCommandTail, %di
     movw %bx, %ds
     movw $0x80, %si
     xorw %cx, %cx
     lodsb
+    movb %al, %es:DosTailLength
     movb %al, %cl
     cmpw $127, %cx
-    jbe 1f
+    jbe 5f
     movw $127, %cx
-1:  rep movsb
+5:  rep movsb
     movw %es, %ax
     movw %ax, %ds
     movb $0, (%di)
 
+    /* From here on 32-bit instructions are known to run. */
+    movzwl %sp, %esp
     pushl $0                        /* argv */
     pushl $0                        /* argc */
     calll main
     movb $0x4C, %ah
     int $0x21
 
+/* The message at SI, through the video BIOS's teletype call, which an 8086 has; then
+   ERRORLEVEL 1, or on DOS 1, which has no ERRORLEVEL, the end through the PSP's INT 20h. */
+Refuse:
+    movb $0x0F, %ah
+    pushw %bp
+    int $0x10                       /* BH: the page shown */
+    popw %bp
+2:  lodsb
+    testb %al, %al
+    jz 3f
+    movb $0x0E, %ah
+    pushw %bp
+    int $0x10
+    popw %bp
+    jmp 2b
+3:  cmpw $0x0200, %bp
+    jb 4f
+    movw $0x4C01, %ax
+    int $0x21
+4:  xorw %ax, %ax                   /* PSP:0, the PSP's segment still on the stack */
+    pushw %ax
+    lret
+
+/* Ctrl-C and Ctrl-Break: the DOS call goes on, and so does the run. */
+GoOnAfterBreak:
+    iret
+
+/* Fail, whatever the error: the DOS call returns its error, and the run reports it. */
+FailCriticalError:
+    movb $3, %al
+    iret
+
+CpuMessage:
+    .asciz "DOVRIN.EXE needs a 386 or later.\r\n"
+DosMessage:
+    .asciz "DOVRIN.EXE needs DOS 3.1 or later.\r\n"
+
     .bss
-    .globl DosCommandTail
+    .globl DosCommandTail, DosTailLength
 DosCommandTail:
     .skip 128
+DosTailLength:
+    .skip 1
 
     .section .note.GNU-stack, "", @progbits

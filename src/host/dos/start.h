@@ -1,6 +1,11 @@
 // What the start-up leaves for the program.
 #pragma once
 
-// The PSP's command tail, NUL-terminated, without the CR that ends it there (the length byte
-// at 80h does not count it).
+#include <cstdint>
+
+// The PSP's length byte at 80h: how many characters of the command tail DOS passed.
+extern "C" std::uint8_t DosTailLength;
+
+// The PSP's command tail, as many characters as the length byte says (at most 127, all that
+// fit), then a NUL; without the CR that ends it there. A NUL may stand inside it too.
 extern "C" char DosCommandTail[128];

@@ -4,6 +4,7 @@
 #include "host/posix/clock.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 
@@ -39,16 +40,18 @@ bool HostReadClock(HostClockReading* reading) {
     return clock_gettime(CLOCK_REALTIME, &now) == 0 && LocalReading(now, reading);
 }
 
-bool HostCreateFile(std::string_view path, HostFile* file) {
-    // The run's paths use "\"; this host's separator is "/".
-    char name[HostPathLimit + 1];
-    if (path.size() >= sizeof name) {
-        return false;
+bool HostCreateFile(const char* path, HostFile* file) {
+    // The run's paths use "\"; this host's separator is "/". The run's paths are far shorter
+    // than the system's own limit, which bounds the copy.
+    char name[PATH_MAX];
+    std::size_t length = 0;
+    for (; path[length] != '\0'; ++length) {
+        if (length + 1 == sizeof name) {
+            return false; // open() would refuse it too (ENAMETOOLONG)
+        }
+        name[length] = path[length] == '\\' ? '/' : path[length];
     }
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        name[i] = path[i] == '\\' ? '/' : path[i];
-    }
-    name[path.size()] = '\0';
+    name[length] = '\0';
     // No O_TRUNC: the record is written over the old one and cut afterwards. No link is
     // followed, and a FIFO without a reader is refused at once instead of waited on.
     int fd = -1;
@@ -92,8 +95,12 @@ bool HostCloseFile(HostFile file) {
 }
 
 HostConsole HostOpenConsole() {
-    return {0x07, isatty(STDERR_FILENO) == 1, false,
-            true, std::getenv("TERM"),        std::getenv("NO_COLOR")};
+    return {.cellAttribute = 0x07,
+            .isTerminal = isatty(STDERR_FILENO) == 1,
+            .takesAttributes = false,
+            .readsUtf8 = true,
+            .term = std::getenv("TERM"),
+            .noColor = std::getenv("NO_COLOR")};
 }
 
 void HostWriteConsole(const char* bytes, std::size_t size) {

@@ -42,14 +42,8 @@ bool HostReadClock(HostClockReading* reading) {
     return true;
 }
 
-bool HostCreateFile(std::string_view path, HostFile* file) {
-    char name[HostPathLimit + 1];
-    if (path.size() >= sizeof name) {
-        return false;
-    }
-    path.copy(name, path.size());
-    name[path.size()] = '\0';
-    const WinFile created = WinCreateFile(name);
+bool HostCreateFile(const char* path, HostFile* file) {
+    const WinFile created = WinCreateFile(path);
     *file = reinterpret_cast<HostFile>(created);
     return created != nullptr;
 }
@@ -79,12 +73,12 @@ HostConsole HostOpenConsole() {
         // No console: plain text to standard error, a log (LF, no bell).
         Console = WinStandardError(); // StartCell is still 0x07: set only on success
     }
-    return {static_cast<std::uint8_t>(StartCell & 0xFFu),
-            ConsoleTakesAttributes, // a screen: CR LF and the bell
-            ConsoleTakesAttributes,
-            false,
-            std::getenv("TERM"),
-            std::getenv("NO_COLOR")};
+    return {.cellAttribute = static_cast<std::uint8_t>(StartCell & 0xFFu),
+            .isTerminal = ConsoleTakesAttributes, // a screen: CR LF and the bell
+            .takesAttributes = ConsoleTakesAttributes,
+            .readsUtf8 = false,
+            .term = std::getenv("TERM"),
+            .noColor = std::getenv("NO_COLOR")};
 }
 
 void HostWriteConsole(const char* bytes, std::size_t size) {

@@ -1,0 +1,13 @@
+// The banner and the messages of the success and failure endings.
+#pragma once
+
+#include <string_view>
+
+// The two banner lines, sent at once so that they show while the rest of the run waits.
+void ShowBanner();
+
+void ShowSuccess();
+
+// "Unable to write " + path + "!" in blinking light red, the bell and an empty line, then
+// status 1. A path too long to be built comes in two parts, path and pathEnd, and is shown whole.
+[[noreturn]] void ReportWriteFailure(std::string_view path, std::string_view pathEnd = {});
