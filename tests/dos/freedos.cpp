@@ -68,7 +68,7 @@ Booted BootOne(const Boot& boot, const fs::path& root) {
     files["CONFIG.SYS"] = DosLines(config);
     std::vector<std::string> batch = {"@ECHO OFF", "A:\\SCREEN HOOK"};
     batch.insert(batch.end(), boot.batch.begin(), boot.batch.end());
-    batch.push_back("A:\\SCREEN QUIT 3");
+    batch.push_back("A:\\CELLS /Q 3");
     files["AUTOEXEC.BAT"] = DosLines(batch);
     Stage(dir / "stage-a", files);
     for (const std::string& directory : boot.directories) {
@@ -76,6 +76,7 @@ Booted BootOne(const Boot& boot, const fs::path& root) {
     }
     fs::copy_file(fs::path(DOVRIN_DOS_BUILD) / "DOVRIN.EXE", dir / "stage-a" / "DOVRIN.EXE");
     fs::copy_file(fs::path(DOVRIN_DOS_BUILD) / "SCREEN.EXE", dir / "stage-a" / "SCREEN.EXE");
+    fs::copy_file(fs::path(DOVRIN_DOS_BUILD) / "CELLS.COM", dir / "stage-a" / "CELLS.COM");
 
     // The floppy as it came, never changed: the test works on a copy.
     fs::copy_file(DOVRIN_FREEDOS_IMAGE, booted.image);

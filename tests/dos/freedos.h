@@ -18,7 +18,7 @@ struct Boot {
     std::string name;
     std::vector<std::string> config = {}; // CONFIG.SYS lines beyond the ones every boot has
     // AUTOEXEC.BAT's lines, between "@ECHO OFF" and SCREEN HOOK before them and the line that
-    // ends the machine after them.
+    // ends the machine after them (CELLS, which runs on any DOS).
     std::vector<std::string> batch = {};
     std::map<std::string, std::string> files = {};      // path on A: ("DIR/NAME") -> content
     std::vector<std::string> directories = {};          // on A:, parents first

@@ -80,11 +80,12 @@ struct Report {
     int termination = -1; // 0: the program's own exit; 1: Ctrl-C; 2: critical error
     int calls = 0;
     int stuffed = 0; // the DOS call the Ctrl-C came before
+    int taken = 0;   // the DOS call during which DOS took it from the keyboard buffer
     std::vector<int> functions;
     std::string screen;
 };
 
-constexpr std::size_t ReportSize = 70 + DumpSize;
+constexpr std::size_t ReportSize = 72 + DumpSize;
 
 std::vector<Report> ReadReports(const fs::path& file) {
     const std::string bytes = Exists(file.string()) ? ReadFile(file.string()) : "";
@@ -98,10 +99,11 @@ std::vector<Report> ReadReports(const fs::path& file) {
         report.termination = byte(1);
         report.calls = byte(2) | byte(3) << 8;
         report.stuffed = byte(4) | byte(5) << 8;
+        report.taken = byte(6) | byte(7) << 8;
         for (int i = 0; i < std::min(report.calls, 64); ++i) {
-            report.functions.push_back(byte(6 + i));
+            report.functions.push_back(byte(8 + i));
         }
-        report.screen = bytes.substr(at + 70, DumpSize);
+        report.screen = bytes.substr(at + 72, DumpSize);
         reports.push_back(report);
     }
     return reports;
@@ -195,16 +197,16 @@ std::string BreakList(const std::string& directory) {
 // ---- DOS versions: before 3.1 the run is refused; commit from 3.3 on.
 
 struct VersionCase {
-    std::string version;
+    std::string version; // as DOS reports it: 3.10 is major 3, minor 10
     bool refused;
     bool commits;
 };
 
 const std::vector<VersionCase> VersionCases = {
-    {"3.0", true, false},
-    {"3.1", false, false},
-    {"3.2", false, false},
-    {"3.3", false, true},
+    {"3.00", true, false},
+    {"3.10", false, false},
+    {"3.20", false, false},
+    {"3.30", false, true},
 };
 
 // The record a run writes between 09:05:07 and the end of that minute.
@@ -279,7 +281,12 @@ std::vector<Boot> Boots() {
         version.config = {"VERSION=" + c.version};
         version.directories = {"R", "V"};
         version.files["V.LST"] = Entry(" A:\\V");
-        version.batch = {"TIME 09:05:07", "A:\\SCREEN RUNS A:\\DOVRIN.EXE A:\\V.LST A:\\R\\V.RES"};
+        // SCREEN.EXE does not run on a DOS that DOVRIN.EXE refuses; CELLS.COM does.
+        version.batch = {"TIME 09:05:07", "CLS", "A:\\DOVRIN.EXE A:\\V",
+                         "ECHO %ERRORLEVEL% > A:\\R\\V.ST", "A:\\CELLS A:\\R\\V.SCR"};
+        if (!c.refused) {
+            version.batch.push_back("A:\\SCREEN RUNS A:\\DOVRIN.EXE A:\\V.LST A:\\R\\V.RES");
+        }
         boots.push_back(version);
     }
     return boots;
@@ -455,12 +462,19 @@ TEST_P(FreeDosBreak, CtrlCAtEachDosCall) {
     const std::vector<int> created = {0x3D, 0x3C, 0x40, 0x40, 0x68, 0x3E};
     EXPECT_EQ(FileSteps(clean), existing ? over : created) << Hex(clean.functions);
 
+    std::ostringstream taken;
     for (std::size_t i = 0; i < reports.size(); ++i) {
         const Report& report = reports[i];
         const int n = int(i) + 1;
         SCOPED_TRACE("Ctrl-C before DOS call " + std::to_string(n) + " of " +
                      Hex(report.functions));
         EXPECT_EQ(report.termination, 0) << "DOS ended the run";
+        // DOS met the Ctrl-C while the run went on (a Ctrl-C before the exit call is left
+        // unread).
+        if (n < clean.calls) {
+            EXPECT_GE(report.taken, n) << "no DOS call took the Ctrl-C";
+            taken << n << ":" << report.taken << " ";
+        }
         const std::string record = OnA(booted, kind + "/" + std::to_string(n) + "/LASTTIME.TXT");
         if (report.status == 0) {
             EXPECT_TRUE(IsNewRecord(record)) << record;
@@ -475,6 +489,7 @@ TEST_P(FreeDosBreak, CtrlCAtEachDosCall) {
         }
         EXPECT_EQ(screen.find(SuccessLine()) != std::string::npos, report.status == 0) << screen;
     }
+    std::cout << "Ctrl-C before call: taken by DOS during call " << taken.str() << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, FreeDosBreak, testing::Values("OLD", "NEW"));
@@ -483,21 +498,26 @@ TEST_F(FreeDos, DosVersions) {
     for (const VersionCase& c : VersionCases) {
         SCOPED_TRACE("DOS " + c.version);
         const Booted& booted = Ran("dos-" + c.version);
-        const std::vector<Report> reports = ReadReports(booted.a / "R" / "V.RES");
-        ASSERT_EQ(reports.size(), 1u);
-        const Report& report = reports[0];
-        EXPECT_EQ(report.termination, 0);
+        const std::string status = OnA(booted, "R/V.ST");
+        const std::string screen = OnA(booted, "R/V.SCR");
+        ASSERT_EQ(screen.size(), 4000u);
         if (c.refused) {
-            EXPECT_EQ(report.status, 1);
-            EXPECT_EQ(FileSteps(report), std::vector<int>{});
+            EXPECT_EQ(std::atoi(status.c_str()), 1);
+            EXPECT_EQ(DumpRow(screen, 0), "DOVRIN.EXE needs DOS 3.1 or later.");
+            EXPECT_EQ(DumpRow(screen, 1), "");
             EXPECT_TRUE(Records(booted.a).empty());
             continue;
         }
-        EXPECT_EQ(report.status, 0);
+        EXPECT_EQ(std::atoi(status.c_str()), 0);
+        EXPECT_EQ(DumpRow(screen, 2), SuccessLine());
+        // The second run's DOS calls: commit only where DOS has it.
+        const std::vector<Report> reports = ReadReports(booted.a / "R" / "V.RES");
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].status, 0);
         EXPECT_TRUE(IsNewRecord(OnA(booted, "V/LASTTIME.TXT")));
-        const std::vector<int> steps = FileSteps(report);
+        const std::vector<int> steps = FileSteps(reports[0]);
         EXPECT_EQ(std::count(steps.begin(), steps.end(), 0x68), c.commits ? 1 : 0)
-            << Hex(report.functions);
+            << Hex(reports[0].functions);
     }
 }
 

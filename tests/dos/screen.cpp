@@ -12,13 +12,13 @@
 //                        byte, its bytes (NUL and a full 126 characters included, which no shell
 //                        passes), then n: with n > 0, a Ctrl-C goes into the keyboard buffer just
 //                        before the program's n-th DOS call. Each run starts on a cleared screen;
-//                        `results` gets, for each, 70 bytes: the status, how DOS ended it (0 by
-//                        itself, 1 Ctrl-C, 2 critical error), the count of its DOS calls and
-//                        the number of the one the Ctrl-C came before (0: none), two bytes each,
-//                        low first, the function (AH) of its first 64 calls; then the screen it
+//                        `results` gets, for each, 72 bytes: the status, how DOS ended it (0 by
+//                        itself, 1 Ctrl-C, 2 critical error), the count of its DOS calls, the
+//                        number of the one the Ctrl-C came before (0: none) and of the one
+//                        during which DOS took it from the keyboard buffer, two bytes each, low
+//                        first, the function (AH) of its first 64 calls; then the screen it
 //                        left, as DUMP writes it. A run that made fewer DOS calls than its n
 //                        ends the list.
-//   SCREEN QUIT n        ends the machine: QEMU's isa-debug-exit device at port F4h
 #include "host/dos/services.h"
 #include "host/dos/start.h"
 
@@ -53,6 +53,7 @@ DosHook:
     movw $0, %cs:Pending
     movw $0, %cs:Calls
     movw $0, %cs:Stuffed
+    movw $0, %cs:Taken
     movb $1, %cs:Counting
     jmp 9f
 2:  cmpb $0, %cs:Counting
@@ -63,7 +64,24 @@ DosHook:
     cmpw $64, %bx
     ja 3f
     movb %ah, %cs:CallLog-1(%bx)
-3:  cmpw %cs:Target, %bx
+    # A Ctrl-C put in and gone from the buffer since: DOS took it during the call before.
+3:  cmpw $0, %cs:Stuffed
+    je 5f
+    cmpw $0, %cs:Taken
+    jne 5f
+    pushw %ds
+    pushw %ax
+    movw $0x40, %ax
+    movw %ax, %ds
+    movw 0x1A, %ax
+    cmpw 0x1C, %ax
+    popw %ax
+    popw %ds
+    jne 5f
+    decw %bx
+    movw %bx, %cs:Taken
+    incw %bx
+5:  cmpw %cs:Target, %bx
     jne 4f
     movw %bx, %cs:Stuffed
     pushw %ax
@@ -95,7 +113,7 @@ OldVideo:
     .long 0xFFFFFFFF
 OldDos:
     .long 0xFFFFFFFF
-    .globl Pending, Target, Calls, Stuffed, Counting, CallLog
+    .globl Pending, Target, Calls, Stuffed, Taken, Counting, CallLog
 Pending:
     .word 0
 Target:
@@ -103,6 +121,8 @@ Target:
 Calls:
     .word 0
 Stuffed:
+    .word 0
+Taken:
     .word 0
 Counting:
     .byte 0
@@ -125,6 +145,7 @@ extern "C" std::uint16_t OldDos[2];
 extern "C" std::uint16_t Pending;
 extern "C" std::uint16_t Calls;
 extern "C" std::uint16_t Stuffed;
+extern "C" std::uint16_t Taken;
 extern "C" std::uint8_t Counting;
 extern "C" char CallLog[64];
 
@@ -291,14 +312,6 @@ const char* NextWord(const char* arguments, char (&word)[80]) {
     return arguments + length;
 }
 
-unsigned Decimal(const char* text) {
-    unsigned value = 0;
-    while (*text >= '0' && *text <= '9') {
-        value = value * 10 + static_cast<unsigned>(*text++ - '0');
-    }
-    return value;
-}
-
 // The tail handed over: its length, the bytes, and the CR that DOS puts after them.
 char Tail[128];
 char NoFcb[37];
@@ -322,6 +335,7 @@ struct [[gnu::packed]] RunReport {
     std::uint8_t termination; // how it ended: 0 by itself, 1 Ctrl-C, 2 critical error
     std::uint16_t calls;      // its DOS calls
     std::uint16_t stuffed;    // the call the Ctrl-C came before, or 0
+    std::uint16_t taken;      // the call during which DOS took it from the buffer, or 0
     char functions[sizeof CallLog];
 };
 
@@ -347,6 +361,7 @@ RunReport RunOnce(std::uint16_t resident, const char* program, std::uint8_t brea
     report.termination = ran ? static_cast<std::uint8_t>(status >> 8) : 0xFF;
     report.calls = ran ? ResidentValue(resident, Calls) : error;
     report.stuffed = ResidentValue(resident, Stuffed);
+    report.taken = ResidentValue(resident, Taken);
     for (std::uint16_t i = 0; i < sizeof CallLog; ++i) {
         report.functions[i] = static_cast<char>(FarByte(
             resident, static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(CallLog) + i)));
@@ -365,6 +380,23 @@ void TakeScreen() {
     Dump[CellBytes + 2] = static_cast<char>(FarByte(0x40, BellCount));
 }
 
+// The start-up's Ctrl-C handler gives way to the one of the shell that started us (DOS keeps
+// it in the PSP), so that a program run here meets a Ctrl-C as it would from a batch file.
+void GiveBackBreakHandler() {
+    std::uint16_t psp = 0;
+    asm("movw %%ds, %w0" : "=r"(psp));
+    psp = static_cast<std::uint16_t>(psp - 0x10);
+    const auto word = [psp](std::uint16_t at) {
+        return static_cast<std::uint16_t>(FarByte(psp, at) | FarByte(psp, at + 1) << 8);
+    };
+    const std::uint16_t offset = word(0x0E);
+    const std::uint16_t segment = word(0x10);
+    asm volatile("pushw %%ds\n\tmovw %w1, %%ds\n\tint $0x21\n\tpopw %%ds"
+                 :
+                 : "a"(0x2523), "r"(segment), "d"(offset)
+                 : "memory");
+}
+
 void ClearScreen() {
     Video(0x0600, 0x0700, 0, 0x184F);
     Video(0x0200, 0, 0, 0);
@@ -379,6 +411,7 @@ int RunList(const char* arguments) {
     char name[80];
     NextWord(NextWord(arguments, program), name);
     const std::uint16_t resident = Resident();
+    GiveBackBreakHandler();
     std::uint16_t in = 0;
     std::uint16_t size = 0;
     if (resident == 0 || !DosOpen(name, &in)) {
@@ -416,12 +449,6 @@ int RunList(const char* arguments) {
     return DosClose(out) && good ? 0 : 1;
 }
 
-// QEMU ends with status (n << 1) | 1.
-[[noreturn]] void Quit(const char* arguments) {
-    asm volatile("outb %b0, $0xF4" : : "a"(Decimal(SkipBlanks(arguments))));
-    DosExit(0); // elsewhere the port is nothing
-}
-
 int DumpScreen(const char* arguments) {
     char name[80];
     NextWord(arguments, name);
@@ -449,9 +476,6 @@ int main() {
     }
     if (Starts(command, "RUNS ")) {
         DosExit(static_cast<std::uint8_t>(RunList(command + 5)));
-    }
-    if (Starts(command, "QUIT ")) {
-        Quit(command + 5);
     }
     DosExit(3);
 }
