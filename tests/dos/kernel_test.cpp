@@ -59,13 +59,15 @@ const std::vector<ShellCase> EmptyDriveCases = {
     {"NODISKD", "B:\\SUB", Ending::Failure, 1, "B:\\SUB\\LASTTIME.TXT"},
 };
 
-// The lines that run each case: at a set time, in its own directory, on a cleared screen.
+// The lines that run each case: at a set time, in its own directory, on a cleared screen. The
+// time is set half through its second: DOS keeps it in timer ticks and may give back a little
+// less than it was set to.
 std::vector<std::string> ShellLines(const std::vector<ShellCase>& cases) {
     std::vector<std::string> lines;
     for (const ShellCase& c : cases) {
         lines.push_back("CLS");
         lines.push_back("CD \\" + c.name);
-        lines.push_back("TIME 09:05:07");
+        lines.push_back("TIME 09:05:07.50");
         lines.push_back("A:\\DOVRIN.EXE " + c.arguments);
         lines.push_back("ECHO %ERRORLEVEL% > A:\\R\\" + c.name + ".ST");
         lines.push_back("A:\\SCREEN DUMP A:\\R\\" + c.name + ".SCR");
@@ -109,12 +111,14 @@ std::vector<Report> ReadReports(const fs::path& file) {
     return reports;
 }
 
-// One entry of a RUNS list.
-std::string Entry(const std::string& tail, int breakAt = 0) {
+// One entry of a RUNS list: the tail, and the DOS calls that a Ctrl-C and midnight come
+// before (0: none).
+std::string Entry(const std::string& tail, int breakAt = 0, int midnightAt = 0) {
     std::string entry;
     entry.push_back(static_cast<char>(tail.size()));
     entry.append(tail);
     entry.push_back(static_cast<char>(breakAt));
+    entry.push_back(static_cast<char>(midnightAt));
     return entry;
 }
 
@@ -186,10 +190,12 @@ const std::vector<TailCase>& TailCases() {
 
 constexpr int MostCalls = 40;
 
-std::string BreakList(const std::string& directory) {
+// Ctrl-C (or midnight) before call n of the run in directory n.
+std::string SeriesList(const std::string& directory, bool midnight) {
     std::string list;
     for (int n = 1; n <= MostCalls; ++n) {
-        list += Entry(" A:\\" + directory + "\\" + std::to_string(n), n);
+        const std::string tail = " A:\\" + directory + "\\" + std::to_string(n);
+        list += midnight ? Entry(tail, 0, n) : Entry(tail, n);
     }
     return list;
 }
@@ -209,14 +215,8 @@ const std::vector<VersionCase> VersionCases = {
     {"3.30", false, true},
 };
 
-// The record a run writes between 09:05:07 and the end of that minute.
-bool IsNewRecord(const std::string& text) {
-    if (text.size() != 64) {
-        return false;
-    }
-    const std::string seconds = text.substr(53, 2);
-    return text == RecordOf("Tue Mar 03 09:05:" + seconds + " 1992") && seconds >= "07";
-}
+// A run that midnight overtakes: the moment after it.
+const std::string MidnightRecord = RecordOf("Wed Mar 04 00:00:00 1992");
 
 std::vector<Boot> Boots() {
     std::vector<Boot> boots;
@@ -256,7 +256,7 @@ std::vector<Boot> Boots() {
         list += Entry(c.tail);
     }
     tails.files["TAILS.LST"] = list;
-    tails.batch = {"TIME 09:05:07",
+    tails.batch = {"TIME 09:05:07.50",
                    "A:\\SCREEN RUNS A:\\DOVRIN.EXE A:\\TAILS.LST A:\\R\\TAILS.RES"};
     boots.push_back(tails);
 
@@ -270,11 +270,20 @@ std::vector<Boot> Boots() {
                 breaks.files[directory + "/LASTTIME.TXT"] = OldRecord;
             }
         }
-        breaks.files["BREAK.LST"] = BreakList(kind);
-        breaks.batch = {"BREAK ON", "TIME 09:05:07",
+        breaks.files["BREAK.LST"] = SeriesList(kind, false);
+        breaks.batch = {"BREAK ON", "TIME 09:05:07.50",
                         "A:\\SCREEN RUNS A:\\DOVRIN.EXE A:\\BREAK.LST A:\\R\\BREAK.RES"};
         boots.push_back(breaks);
     }
+
+    Boot midnight{"midnight"};
+    midnight.directories = {"R", "M"};
+    for (int n = 1; n <= MostCalls; ++n) {
+        midnight.directories.push_back("M/" + std::to_string(n));
+    }
+    midnight.files["M.LST"] = SeriesList("M", true);
+    midnight.batch = {"TIME 09:05:07.50", "A:\\SCREEN RUNS A:\\DOVRIN.EXE A:\\M.LST A:\\R\\M.RES"};
+    boots.push_back(midnight);
 
     for (const VersionCase& c : VersionCases) {
         Boot version{"dos-" + c.version};
@@ -282,7 +291,7 @@ std::vector<Boot> Boots() {
         version.directories = {"R", "V"};
         version.files["V.LST"] = Entry(" A:\\V");
         // SCREEN.EXE does not run on a DOS that DOVRIN.EXE refuses; CELLS.COM does.
-        version.batch = {"TIME 09:05:07", "CLS", "A:\\DOVRIN.EXE A:\\V",
+        version.batch = {"TIME 09:05:07.50", "CLS", "A:\\DOVRIN.EXE A:\\V",
                          "ECHO %ERRORLEVEL% > A:\\R\\V.ST", "A:\\CELLS A:\\R\\V.SCR"};
         if (!c.refused) {
             version.batch.push_back("A:\\SCREEN RUNS A:\\DOVRIN.EXE A:\\V.LST A:\\R\\V.RES");
@@ -423,7 +432,7 @@ TEST_F(FreeDos, CommandTailsAndPathsAsDosHandsThemOver) {
         EXPECT_EQ(report.status, c.status);
         ExpectScreen(report.screen, ExpectedScreen(0, 0x07, c.ending, GreyOf(c.ending), c.path));
         if (!c.writes.empty()) {
-            EXPECT_TRUE(IsNewRecord(OnA(booted, c.writes))) << OnA(booted, c.writes);
+            EXPECT_TRUE(OnA(booted, c.writes) == Record1992()) << OnA(booted, c.writes);
         }
     }
     std::set<std::string> written;
@@ -477,7 +486,7 @@ TEST_P(FreeDosBreak, CtrlCAtEachDosCall) {
         }
         const std::string record = OnA(booted, kind + "/" + std::to_string(n) + "/LASTTIME.TXT");
         if (report.status == 0) {
-            EXPECT_TRUE(IsNewRecord(record)) << record;
+            EXPECT_TRUE(record == Record1992()) << record;
         } else {
             EXPECT_EQ(report.status, 1);
             EXPECT_EQ(record, existing ? OldRecord : "<none>");
@@ -493,6 +502,35 @@ TEST_P(FreeDosBreak, CtrlCAtEachDosCall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, FreeDosBreak, testing::Values("OLD", "NEW"));
+
+// DOS gives the date and the time in two calls: midnight between them, at each DOS call of a
+// run in turn, never makes a record of the one day with the time of the other.
+TEST_F(FreeDos, MidnightAtEachDosCall) {
+    const Booted& booted = Ran("midnight");
+    const std::vector<Report> reports = ReadReports(booted.a / "R" / "M.RES");
+    ASSERT_FALSE(reports.empty());
+    const Report& last = reports.back();
+    ASSERT_LT(last.calls, int(reports.size())) << "more than " << MostCalls << " DOS calls";
+    bool after = false; // midnight has come after the clock reading
+    int before = 0;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const int n = int(i) + 1;
+        SCOPED_TRACE("midnight before DOS call " + std::to_string(n) + " of " +
+                     Hex(reports[i].functions));
+        EXPECT_EQ(reports[i].status, 0);
+        const std::string record = OnA(booted, "M/" + std::to_string(n) + "/LASTTIME.TXT");
+        if (record == MidnightRecord) {
+            EXPECT_FALSE(after) << "the later day after the earlier one";
+            ++before;
+        } else {
+            EXPECT_EQ(record, Record1992());
+            after = true;
+        }
+    }
+    // Both sides of the reading were met.
+    EXPECT_GT(before, 0);
+    EXPECT_TRUE(after);
+}
 
 TEST_F(FreeDos, DosVersions) {
     for (const VersionCase& c : VersionCases) {
@@ -514,7 +552,7 @@ TEST_F(FreeDos, DosVersions) {
         const std::vector<Report> reports = ReadReports(booted.a / "R" / "V.RES");
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_EQ(reports[0].status, 0);
-        EXPECT_TRUE(IsNewRecord(OnA(booted, "V/LASTTIME.TXT")));
+        EXPECT_TRUE(OnA(booted, "V/LASTTIME.TXT") == Record1992());
         const std::vector<int> steps = FileSteps(reports[0]);
         EXPECT_EQ(std::count(steps.begin(), steps.end(), 0x68), c.commits ? 1 : 0)
             << Hex(reports[0].functions);

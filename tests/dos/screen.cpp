@@ -10,15 +10,17 @@
 //   SCREEN RUNS prog list results
 //                        runs `prog` once for each entry of the file `list`: the tail's length
 //                        byte, its bytes (NUL and a full 126 characters included, which no shell
-//                        passes), then n: with n > 0, a Ctrl-C goes into the keyboard buffer just
-//                        before the program's n-th DOS call. Each run starts on a cleared screen;
+//                        passes), then n and m: with n > 0, a Ctrl-C goes into the keyboard
+//                        buffer just before the program's n-th DOS call; with m > 0, midnight
+//                        comes just before its m-th. Each run starts on a cleared screen, in the
+//                        second the list began;
 //                        `results` gets, for each, 72 bytes: the status, how DOS ended it (0 by
 //                        itself, 1 Ctrl-C, 2 critical error), the count of its DOS calls, the
 //                        number of the one the Ctrl-C came before (0: none) and of the one
 //                        during which DOS took it from the keyboard buffer, two bytes each, low
 //                        first, the function (AH) of its first 64 calls; then the screen it
-//                        left, as DUMP writes it. A run that made fewer DOS calls than its n
-//                        ends the list.
+//                        left, as DUMP writes it. A run that made fewer DOS calls than its n or
+//                        m ends the list.
 #include "host/dos/services.h"
 #include "host/dos/start.h"
 
@@ -38,7 +40,7 @@ BellHook:
     popw %ds
 1:  ljmp *%cs:OldVideo
 
-# The DOS calls of the program that RUN starts, from its load to its exit, are counted and
+# The DOS calls of the program that RUNS starts, from its load to its exit, are counted and
 # their functions logged; before the chosen one, a Ctrl-C (ASCII 3, the scan code of C) goes
 # into the BIOS keyboard buffer, where DOS looks for it when BREAK is ON.
 DosHook:
@@ -50,6 +52,8 @@ DosHook:
     je 9f
     pushw %cs:Pending
     popw %cs:Target
+    pushw %cs:PendingMidnight
+    popw %cs:Midnight
     movw $0, %cs:Pending
     movw $0, %cs:Calls
     movw $0, %cs:Stuffed
@@ -81,7 +85,18 @@ DosHook:
     decw %bx
     movw %bx, %cs:Taken
     incw %bx
-5:  cmpw %cs:Target, %bx
+5:  cmpw %cs:Midnight, %bx
+    jne 6f
+    # Midnight, as the BIOS timer leaves it: the tick count back to 0, the day passed.
+    pushw %ds
+    pushw $0x40
+    popw %ds
+    cli
+    movw $0, 0x6C
+    movw $0, 0x6E
+    movb $1, 0x70
+    popw %ds
+6:  cmpw %cs:Target, %bx
     jne 4f
     movw %bx, %cs:Stuffed
     pushw %ax
@@ -113,10 +128,14 @@ OldVideo:
     .long 0xFFFFFFFF
 OldDos:
     .long 0xFFFFFFFF
-    .globl Pending, Target, Calls, Stuffed, Taken, Counting, CallLog
+    .globl Pending, PendingMidnight, Target, Midnight, Calls, Stuffed, Taken, Counting, CallLog
 Pending:
     .word 0
 Target:
+    .word 0
+PendingMidnight:
+    .word 0
+Midnight:
     .word 0
 Calls:
     .word 0
@@ -143,6 +162,7 @@ extern "C" std::uint16_t OldVideo[2];
 extern "C" std::uint16_t OldDos[2];
 // In the resident copy, reached at the same offsets in its segment.
 extern "C" std::uint16_t Pending;
+extern "C" std::uint16_t PendingMidnight;
 extern "C" std::uint16_t Calls;
 extern "C" std::uint16_t Stuffed;
 extern "C" std::uint16_t Taken;
@@ -239,7 +259,6 @@ bool DosRead(std::uint16_t handle, void* bytes, std::uint16_t count, std::uint16
 
 // DOS 4Bh, load and execute. Early DOS versions keep no register but CS:IP across it, so the
 // stack and the segment registers are put back by hand, from SavedStack.
-
 bool DosExecute(const char* program, const void* block, std::uint16_t* error) {
     bool failed = false;
     std::uint16_t ax = 0x4B00;
@@ -340,9 +359,11 @@ struct [[gnu::packed]] RunReport {
 };
 
 // One run of `program` with the tail as it stands in Tail, a Ctrl-C before DOS call `breakAt`
-// (0: none).
-RunReport RunOnce(std::uint16_t resident, const char* program, std::uint8_t breakAt) {
+// and midnight before DOS call `midnightAt` (0: none).
+RunReport RunOnce(std::uint16_t resident, const char* program, std::uint8_t breakAt,
+                  std::uint8_t midnightAt) {
     SetResident(resident, Pending, static_cast<std::uint16_t>(breakAt == 0 ? 0xFFFF : breakAt));
+    SetResident(resident, PendingMidnight, std::uint16_t{midnightAt});
     std::uint16_t segment = 0;
     asm("movw %%ds, %w0" : "=r"(segment));
     const auto offset = [](const void* at) {
@@ -426,10 +447,22 @@ int RunList(const char* arguments) {
     if (!DosCreate(name, &out)) {
         return 92;
     }
+    // Each run starts in the second the list began, whatever the one before did to the clock:
+    // half through it, since DOS keeps the time in timer ticks and may give back a little less
+    // than it was set to.
+    std::uint16_t ax = 0x2A00;
+    std::uint16_t year = 0;
+    std::uint16_t day = 0;
+    asm volatile("int $0x21" : "+a"(ax), "=c"(year), "=d"(day) : : "memory");
+    ax = 0x2C00;
+    std::uint16_t hour = 0;
+    std::uint16_t second = 0;
+    asm volatile("int $0x21" : "+a"(ax), "=c"(hour), "=d"(second) : : "memory");
+    second = static_cast<std::uint16_t>((second & 0xFF00) | 50);
     bool good = true;
     for (std::uint16_t at = 0; good && at < size;) {
         const auto length = static_cast<std::uint8_t>(List[at]);
-        good = length <= 126 && at + length + 2u <= size;
+        good = length <= 126 && at + length + 3u <= size;
         if (!good) {
             break;
         }
@@ -437,13 +470,17 @@ int RunList(const char* arguments) {
         __builtin_memcpy(Tail + 1, List + at + 1, length);
         Tail[1 + length] = '\r';
         const auto breakAt = static_cast<std::uint8_t>(List[at + 1 + length]);
-        at = static_cast<std::uint16_t>(at + length + 2);
+        const auto midnightAt = static_cast<std::uint8_t>(List[at + 2 + length]);
+        at = static_cast<std::uint16_t>(at + length + 3);
+        asm volatile("int $0x21" : : "a"(0x2B00), "c"(year), "d"(day) : "memory");
+        asm volatile("int $0x21" : : "a"(0x2D00), "c"(hour), "d"(second) : "memory");
         ClearScreen();
-        const RunReport report = RunOnce(resident, program, breakAt);
+        const RunReport report = RunOnce(resident, program, breakAt, midnightAt);
         TakeScreen();
         good = WriteAll(out, &report, sizeof report) && WriteAll(out, Dump, sizeof Dump);
-        if (breakAt != 0 && report.stuffed == 0) {
-            break; // the program made fewer calls: the Ctrl-Cs have covered them all
+        const unsigned last = breakAt > midnightAt ? breakAt : midnightAt;
+        if (report.calls < last) {
+            break; // the program made fewer calls: the list has covered them all
         }
     }
     return DosClose(out) && good ? 0 : 1;
