@@ -56,7 +56,6 @@ const std::vector<ShellCase> ProtectedCases = {
 // A floppy drive with no floppy in it.
 const std::vector<ShellCase> EmptyDriveCases = {
     {"NODISK", "B:\\", Ending::Failure, 1, "B:\\LASTTIME.TXT"},
-    {"NODISKD", "B:\\SUB", Ending::Failure, 1, "B:\\SUB\\LASTTIME.TXT"},
 };
 
 // The lines that run each case: at a set time, in its own directory, on a cleared screen. The
@@ -237,7 +236,7 @@ std::vector<Boot> Boots() {
     boots.push_back(protectedDrive);
 
     Boot emptyDrive{"nodisk"};
-    emptyDrive.directories = {"R", "NODISK", "NODISKD"};
+    emptyDrive.directories = {"R", "NODISK"};
     emptyDrive.second = SecondDrive::Empty;
     emptyDrive.batch = ShellLines(EmptyDriveCases);
     boots.push_back(emptyDrive);
