@@ -3,6 +3,7 @@
 // 80 x 25 cells of the text screen after it (character and attribute), and the files on C:.
 #include "expected.h"
 #include "harness.h"
+#include "pc_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -23,86 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int Columns = 80;
-constexpr int Rows = 25;
-
-struct Cell {
-    unsigned char glyph;
-    std::uint8_t attribute;
-    bool operator==(const Cell&) const = default;
-};
-
-struct Screen {
-    Cell cells[Rows][Columns];
-    int row = 0;
-    int column = 0;
-};
-
-// The screen as CLS leaves it, the cell under the cursor given the start attribute, and what
-// the PC screen does with each character and line end written into it.
-struct ScreenModel {
-    Screen screen;
-
-    ScreenModel(int row, std::uint8_t start) {
-        for (auto& line : screen.cells) {
-            for (Cell& cell : line) {
-                cell = {' ', 0x07};
-            }
-        }
-        screen.cells[row][0].attribute = start;
-        screen.row = row;
-    }
-
-    void LineFeed(std::uint8_t attribute) {
-        if (screen.row + 1 < Rows) {
-            ++screen.row;
-            return;
-        }
-        for (int row = 0; row + 1 < Rows; ++row) {
-            std::copy(std::begin(screen.cells[row + 1]), std::end(screen.cells[row + 1]),
-                      screen.cells[row]);
-        }
-        for (Cell& cell : screen.cells[Rows - 1]) {
-            cell = {' ', attribute};
-        }
-    }
-
-    void Put(std::string_view text, std::uint8_t attribute) {
-        for (const char glyph : text) {
-            screen.cells[screen.row][screen.column] = {static_cast<unsigned char>(glyph),
-                                                       attribute};
-            if (++screen.column == Columns) {
-                screen.column = 0;
-                LineFeed(attribute);
-            }
-        }
-    }
-
-    void LineEnd(std::uint8_t attribute) {
-        screen.column = 0;
-        LineFeed(attribute);
-    }
-};
-
-enum class Ending { Success, Failure, Help };
-
-// The attributes a case's lines are written in: the banner's three, the ending's line, and
-// what the failure ending restores for its empty line.
-struct Attributes {
-    std::uint8_t name;
-    std::uint8_t notice;
-    std::uint8_t purpose;
-    std::uint8_t ending;
-    std::uint8_t restored;
-};
-
-constexpr Attributes Grey{0x0B, 0x0E, 0x0D, 0x0A, 0x07};
-constexpr Attributes GreyFailure{0x0B, 0x0E, 0x0D, 0x8C, 0x07};
-constexpr Attributes GreyHelp{0x0B, 0x0E, 0x0D, 0x0F, 0x0F};
-constexpr Attributes Blue{0x1B, 0x1E, 0x1D, 0x1A, 0x17};
-constexpr Attributes BlueFailure{0x1B, 0x1E, 0x1D, 0x9C, 0x17};
-constexpr Attributes BlueHelp{0x1B, 0x1E, 0x1D, 0x1F, 0x1F};
 
 // A directory seven levels deep that C: holds, 66 characters: with "\LASTTIME.TXT" exactly
 // the 79 that the path can hold. One more level and it cannot.
@@ -180,32 +101,8 @@ const std::vector<Case>& Cases() {
 
 const std::string OldRecord = Record1992();
 
-// What the screen shows after a case, from the texts every suite expects.
 Screen ExpectedScreen(const Case& c) {
-    ScreenModel model(c.row, c.start);
-    const Attributes& a = c.attributes;
-    model.Put(ProgramName(), a.name);
-    model.Put(MakerNotice(), a.notice);
-    model.LineEnd(a.notice);
-    model.Put(Purpose(), a.purpose);
-    model.LineEnd(a.purpose);
-    if (c.ending == Ending::Success) {
-        model.Put(SuccessLine(), a.ending);
-        model.LineEnd(a.ending);
-    } else if (c.ending == Ending::Failure) {
-        model.Put(FailureLine(c.path), a.ending);
-        model.LineEnd(a.ending);
-        model.LineEnd(a.restored); // after the bell, which shows nothing
-    } else {
-        const std::vector<std::string> help = HelpLines();
-        model.Put(help.at(0), a.purpose); // the first line comes before the colour changes
-        model.LineEnd(a.purpose);
-        for (std::size_t i = 1; i < help.size(); ++i) {
-            model.Put(help[i], a.ending);
-            model.LineEnd(a.ending);
-        }
-    }
-    return model.screen;
+    return ExpectedScreen(c.row, c.start, c.ending, c.attributes, c.path);
 }
 
 using Snapshot = std::map<std::string, std::string>; // path under C: -> content, or "<dir>"
@@ -341,25 +238,8 @@ TEST_F(DosBox, EveryCellOfTheScreenAndTheCursor) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
         const std::string dump = ReadFile(Result(c, ".SCR"));
-        ASSERT_EQ(dump.size(), Rows * Columns * 2u + 3u);
-        const Screen expected = ExpectedScreen(c);
-        int mismatches = 0;
-        for (int row = 0; row < Rows; ++row) {
-            for (int column = 0; column < Columns; ++column) {
-                const std::size_t at = (row * Columns + column) * 2u;
-                const Cell shown{static_cast<unsigned char>(dump[at]),
-                                 static_cast<std::uint8_t>(dump[at + 1])};
-                const Cell& wanted = expected.cells[row][column];
-                if (shown != wanted && ++mismatches <= 5) {
-                    ADD_FAILURE() << "row " << row << " column " << column << std::hex << ": glyph "
-                                  << int(shown.glyph) << " attribute " << int(shown.attribute)
-                                  << ", expected glyph " << int(wanted.glyph) << " attribute "
-                                  << int(wanted.attribute);
-                }
-            }
-        }
-        EXPECT_EQ(static_cast<unsigned char>(dump[Rows * Columns * 2]), expected.row);
-        EXPECT_EQ(static_cast<unsigned char>(dump[Rows * Columns * 2 + 1]), expected.column);
+        ASSERT_EQ(dump.size(), DumpSize);
+        ExpectScreen(dump, ExpectedScreen(c));
     }
 }
 
@@ -369,7 +249,7 @@ TEST_F(DosBox, OneBellCallOnAFailureAndNoneOtherwise) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
         const std::string dump = ReadFile(Result(c, ".SCR"));
-        ASSERT_EQ(dump.size(), Rows * Columns * 2u + 3u);
+        ASSERT_EQ(dump.size(), DumpSize);
         EXPECT_EQ(int(dump.back()), c.ending == Ending::Failure ? 1 : 0);
     }
 }

@@ -1,0 +1,166 @@
+#include "freedos.h"
+
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quoted(const fs::path& path) {
+    std::string quoted = path.string();
+    quoted.insert(quoted.begin(), '\'');
+    quoted.push_back('\'');
+    return quoted;
+}
+
+// Runs a shell command; its output goes to `log`.
+bool Shell(const std::string& command, const fs::path& log) {
+    return std::system((command + " >>" + Quoted(log) + " 2>&1").c_str()) == 0;
+}
+
+std::string DosLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+// Fills an image from a directory of files, through mtools.
+bool Fill(const fs::path& image, const fs::path& from, const fs::path& log) {
+    if (fs::is_empty(from)) {
+        return true;
+    }
+    return Shell(DOVRIN_MCOPY " -s -i " + Quoted(image) + " " + Quoted(from) + "/* ::/", log);
+}
+
+void Stage(const fs::path& directory, const std::map<std::string, std::string>& files) {
+    fs::create_directories(directory);
+    for (const auto& [path, content] : files) {
+        fs::create_directories((directory / path).parent_path());
+        WriteFile((directory / path).string(), content);
+    }
+}
+
+Booted BootOne(const Boot& boot, const fs::path& root) {
+    Booted booted;
+    const fs::path dir = root / boot.name;
+    fs::create_directories(dir);
+    const fs::path log = dir / "prepare.log";
+    booted.image = dir / "a.img";
+    booted.a = dir / "a";
+    booted.b = dir / "b";
+
+    std::map<std::string, std::string> files = boot.files;
+    std::vector<std::string> config = {"SWITCHES=/N /F", "FILES=20", "BUFFERS=20"};
+    config.insert(config.end(), boot.config.begin(), boot.config.end());
+    config.push_back("SHELL=A:\\COMMAND.COM /E:512 /P");
+    files["CONFIG.SYS"] = DosLines(config);
+    std::vector<std::string> batch = {"@ECHO OFF", "A:\\SCREEN HOOK"};
+    batch.insert(batch.end(), boot.batch.begin(), boot.batch.end());
+    batch.push_back("A:\\CELLS /Q 3");
+    files["AUTOEXEC.BAT"] = DosLines(batch);
+    Stage(dir / "stage-a", files);
+    for (const std::string& directory : boot.directories) {
+        fs::create_directories(dir / "stage-a" / directory);
+    }
+    fs::copy_file(fs::path(DOVRIN_DOS_BUILD) / "DOVRIN.EXE", dir / "stage-a" / "DOVRIN.EXE");
+    fs::copy_file(fs::path(DOVRIN_DOS_BUILD) / "SCREEN.EXE", dir / "stage-a" / "SCREEN.EXE");
+    fs::copy_file(fs::path(DOVRIN_DOS_BUILD) / "CELLS.COM", dir / "stage-a" / "CELLS.COM");
+
+    // The floppy as it came, never changed: the test works on a copy.
+    fs::copy_file(DOVRIN_FREEDOS_IMAGE, booted.image);
+    fs::permissions(booted.image, fs::perms::owner_write, fs::perm_options::add);
+    bool ready =
+        Shell(DOVRIN_MDEL " -i " + Quoted(booted.image) + " ::AUTOEXEC.BAT ::CONFIG.SYS", log) &&
+        Fill(booted.image, dir / "stage-a", log);
+    for (const auto& [path, flags] : boot.attributes) {
+        ready = ready && Shell(DOVRIN_MATTRIB " -i " + Quoted(booted.image) + " " + flags +
+                                   " '::" + path + "'",
+                               log);
+    }
+    std::string second;
+    if (boot.second == SecondDrive::WriteProtected) {
+        const fs::path image = dir / "b.img";
+        Stage(dir / "stage-b", boot.secondFiles);
+        ready = ready && Shell(DOVRIN_MKFS_FAT " -C -F 12 " + Quoted(image) + " 1440", log) &&
+                Fill(image, dir / "stage-b", log);
+        second = " -drive file=" + image.string() + ",if=floppy,index=1,format=raw,readonly=on";
+    } else if (boot.second == SecondDrive::Empty) {
+        second = " -drive if=floppy,index=1";
+    }
+    if (!ready) {
+        booted.log = ReadFile(log.string());
+        return booted;
+    }
+
+    // Software emulation: with KVM this boot hangs.
+    const std::string command = "timeout 30 " DOVRIN_QEMU
+                                " -accel tcg -display none -no-reboot -net none -boot a,menu=off"
+                                " -rtc base=" +
+                                boot.clock + ",clock=vm -drive file=" + booted.image.string() +
+                                ",if=floppy,index=0,format=raw" + second +
+                                " -device isa-debug-exit,iobase=0xf4,iosize=0x04 </dev/null >" +
+                                Quoted(dir / "qemu.log") + " 2>&1";
+    const auto begin = std::chrono::steady_clock::now();
+    const int status = std::system(command.c_str());
+    booted.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    booted.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    booted.log = ReadFile((dir / "qemu.log").string());
+
+    fs::create_directories(booted.a);
+    Shell(DOVRIN_MCOPY " -s -n -i " + Quoted(booted.image) + " '::*' " + Quoted(booted.a), log);
+    if (boot.second == SecondDrive::WriteProtected) {
+        fs::create_directories(booted.b);
+        Shell(DOVRIN_MCOPY " -s -n -i " + Quoted(dir / "b.img") + " '::*' " + Quoted(booted.b),
+              log);
+    }
+    return booted;
+}
+
+} // namespace
+
+std::vector<Booted> BootAll(const std::vector<Boot>& boots, const fs::path& root) {
+    std::vector<Booted> booted(boots.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < boots.size(); ++i) {
+        threads.emplace_back([&, i] { booted[i] = BootOne(boots[i], root); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    return booted;
+}
+
+std::string AttributesOf(const Booted& booted, const std::string& path) {
+    const std::string command =
+        DOVRIN_MATTRIB " -i " + Quoted(booted.image) + " '::" + path + "' 2>/dev/null";
+    std::string listing;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            listing += buffer;
+        }
+        pclose(pipe);
+    }
+    // "  A  R    ::/DIR/NAME": the flags stand before the name.
+    const std::size_t name = listing.find("::");
+    std::string flags;
+    for (std::size_t i = 0; i < name && name != std::string::npos; ++i) {
+        if (listing[i] != ' ') {
+            flags += listing[i];
+        }
+    }
+    return flags;
+}

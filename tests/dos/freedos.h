@@ -1,0 +1,49 @@
+// DOVRIN.EXE on a real DOS kernel: a copy of the FreeDOS boot floppy with a CONFIG.SYS, an
+// AUTOEXEC.BAT and files of the test's own, booted in QEMU (software emulation, headless,
+// under timeout), left through the isa-debug-exit device, and read back with mtools.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+enum class SecondDrive {
+    None,
+    WriteProtected, // a floppy that DOS cannot write to
+    Empty,          // a drive with no floppy in it
+};
+
+struct Boot {
+    std::string name;
+    std::vector<std::string> config = {}; // CONFIG.SYS lines beyond the ones every boot has
+    // AUTOEXEC.BAT's lines, between "@ECHO OFF" and SCREEN HOOK before them and the line that
+    // ends the machine after them (CELLS, which runs on any DOS).
+    std::vector<std::string> batch = {};
+    std::map<std::string, std::string> files = {};      // path on A: ("DIR/NAME") -> content
+    std::vector<std::string> directories = {};          // on A:, parents first
+    std::map<std::string, std::string> attributes = {}; // path on A: -> mattrib's flags ("+r")
+    SecondDrive second = SecondDrive::None;
+    std::map<std::string, std::string> secondFiles = {}; // on B:
+    std::string clock = "1992-03-03T09:05:07";           // what the RTC starts at
+};
+
+struct Booted {
+    // QEMU's exit status: 7 when the batch ran to its last line; 124 when it hung.
+    int status = -1;
+    double seconds = 0;
+    std::string log;             // what QEMU said
+    std::filesystem::path a;     // the files on A: afterwards
+    std::filesystem::path b;     // and on B:
+    std::filesystem::path image; // A: itself, for mattrib
+};
+
+// The status QEMU ends with when the batch ran to its end.
+constexpr int BatchDone = 7;
+
+// Boots each in a QEMU of its own, all at once, under `root`.
+std::vector<Booted> BootAll(const std::vector<Boot>& boots, const std::filesystem::path& root);
+
+// mattrib's flags for a file on the image ("R", "H", "A" ... as it lists them), or "" when the
+// file is not there.
+std::string AttributesOf(const Booted& booted, const std::string& path);
