@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-// Kept NUL-terminated by Append, so that a host can hand the text to the system as it is.
+// NUL-terminated from its first Append on, so that a host can hand the text to the system as
+// it is.
 template <std::size_t Capacity>
 struct FixedText {
     char chars[Capacity + 1];

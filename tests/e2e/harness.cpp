@@ -174,8 +174,8 @@ std::string TempFile() {
 // Reads the terminal, and polls the file standard error goes to where it goes to one, until the
 // banner's last line has arrived there, then sends `signal`. False when it had not arrived within
 // 10 s.
-bool SignalAfterBanner(pid_t pid, int signal, int master, const std::string& errPath,
-                       std::string& raw) {
+bool SignalAfterBanner(pid_t pid, int signal, bool holdOutput, int master,
+                       const std::string& errPath, std::string& raw) {
     const std::string last = BannerLines().back();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -193,6 +193,13 @@ bool SignalAfterBanner(pid_t pid, int signal, int master, const std::string& err
         }
         const std::string shown = errPath.empty() ? raw : ReadFile(errPath);
         if (shown.find(last) != std::string::npos) {
+            if (holdOutput) {
+                // Ctrl-S, which the terminal's line discipline takes in a moment of its own.
+                if (write(master, "\x13", 1) != 1) {
+                    return false;
+                }
+                usleep(200000);
+            }
             return kill(pid, signal) == 0;
         }
     }
@@ -289,6 +296,12 @@ RunResult RunDovrin(const RunOptions& options) {
     if (options.terminal) {
         termios raw{};
         cfmakeraw(&raw);
+        if (options.holdOutput) {
+            // Ctrl-S stops the output, as on a terminal in its usual mode.
+            raw.c_iflag |= IXON;
+            raw.c_cc[VSTOP] = '\x13';
+            raw.c_cc[VSTART] = '\x11';
+        }
         winsize size{};
         size.ws_row = Rows;
         size.ws_col = Columns;
@@ -311,7 +324,8 @@ RunResult RunDovrin(const RunOptions& options) {
         ADD_FAILURE() << (options.terminal ? "forkpty: " : "fork: ") << std::strerror(forkError);
     } else {
         if (options.signalAfterBanner != 0 &&
-            !SignalAfterBanner(pid, options.signalAfterBanner, master, errPath, result.raw)) {
+            !SignalAfterBanner(pid, options.signalAfterBanner, options.holdOutput, master, errPath,
+                               result.raw)) {
             ADD_FAILURE() << "the banner did not arrive, so signal " << options.signalAfterBanner
                           << " was not sent";
             kill(pid, SIGKILL);

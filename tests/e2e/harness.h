@@ -23,6 +23,7 @@ struct RunOptions {
     long fileSizeLimit = -1;   // RLIMIT_FSIZE in bytes, when not negative
     int uid = -1;              // run as this user and group, when not negative
     int signalAfterBanner = 0; // sent to the run once the banner has reached its standard error
+    bool holdOutput = false;   // the terminal is told to take no more output (Ctrl-S) first
     std::string program = DOVRIN_BINARY;
 };
 

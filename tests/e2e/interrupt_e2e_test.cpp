@@ -68,4 +68,21 @@ TEST(Interrupt, TheSignalEndsTheRunAndOnlyAColourTerminalGetsItsColoursBack) {
     }
 }
 
+// A terminal held by Ctrl-S takes no output, so the colour reset cannot go out: the run still
+// ends, by the alarm it set before it tried, and leaves the record.
+TEST(Interrupt, ATerminalThatTakesNoOutputDoesNotKeepTheRunAlive) {
+    TempDir dir;
+    const std::string zone = dir.path + "/zone";
+    ASSERT_EQ(mkfifo(zone.c_str(), 0600), 0);
+    const std::string record = dir.path + "/LASTTIME.TXT";
+    WriteFile(record, Record1992());
+    RunOptions options{.directory = dir.path,
+                       .env = {"TZ=:" + zone},
+                       .signalAfterBanner = SIGTERM,
+                       .holdOutput = true};
+    const RunResult run = RunDovrin(options);
+    EXPECT_EQ(run.signal, SIGALRM) << "status " << run.status;
+    EXPECT_EQ(ReadFile(record), Record1992());
+}
+
 } // namespace

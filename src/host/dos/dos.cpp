@@ -69,7 +69,7 @@ void HostStart(int /*argc*/, char** /*argv*/) {
 
 HostTail HostCommandTail() {
     // One line, split by the run's own rule.
-    return {TailPieces, false, DosTailLength >= LongestTail};
+    return {.pieces = TailPieces, .split = false, .mayBeCut = DosTailLength >= LongestTail};
 }
 
 bool HostReadClock(HostClockReading* reading) {
@@ -104,7 +104,7 @@ bool HostCutFile(HostFile file, std::size_t /*size*/) {
     // The write left the position at `size`; a write of nothing there cuts what follows. On a
     // device it writes nothing.
     std::uint16_t written = 0;
-    return DosWrite(static_cast<std::uint16_t>(file), Tail, 0, &written);
+    return DosWrite(static_cast<std::uint16_t>(file), nullptr, 0, &written);
 }
 
 bool HostCloseFile(HostFile file) {

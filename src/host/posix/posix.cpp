@@ -28,6 +28,9 @@ constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 void EndInterrupted(int signal) {
     const int saved = errno;
     if (InterruptResetLength > 0) {
+        // A terminal that takes no output (held by Ctrl-S) must not keep the run from ending:
+        // should the write block, the alarm ends the process.
+        alarm(1);
         [[maybe_unused]] const ssize_t ignored =
             write(STDERR_FILENO, InterruptReset, static_cast<std::size_t>(InterruptResetLength));
     }
@@ -68,9 +71,9 @@ void HostStart(int argc, char** argv) {
 
 HostTail HostCommandTail() {
     if (ArgumentCount < 2) {
-        return {{}, true};
+        return {.pieces = {}, .split = true};
     }
-    return {{Arguments + 1, static_cast<std::size_t>(ArgumentCount - 1)}, true};
+    return {.pieces = {Arguments + 1, static_cast<std::size_t>(ArgumentCount - 1)}, .split = true};
 }
 
 bool HostReadClock(HostClockReading* reading) {

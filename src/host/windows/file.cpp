@@ -4,10 +4,11 @@
 
 WinFile WinOpenFile(const char* name) {
     // Not CREATE_ALWAYS, which empties the old record before the new one is written (and
-    // refuses an existing hidden or system file).
-    const HANDLE file =
-        CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // refuses an existing hidden or system file). Reading the attributes, which writing alone
+    // does not grant, is what finds a reparse point.
+    const HANDLE file = CreateFileA(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     return file == INVALID_HANDLE_VALUE ? nullptr : file;
 }
 

@@ -6,8 +6,9 @@
 
 using WinFile = void*;
 
-// CreateFileA for writing, shared for reading and writing, OPEN_ALWAYS (an existing file is
-// opened as it is, not emptied), a reparse point opened as itself; nullptr when it fails.
+// CreateFileA for writing (and reading the attributes), shared for reading and writing, OPEN_ALWAYS
+// (an existing file is opened as it is, not emptied), a reparse point opened as itself; nullptr
+// when it fails.
 WinFile WinOpenFile(const char* name);
 
 // GetFileInformationByHandle: whether the open file is a reparse point (a symbolic link or a

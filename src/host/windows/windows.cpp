@@ -44,7 +44,7 @@ void HostStart(int /*argc*/, char** /*argv*/) {
 }
 
 HostTail HostCommandTail() {
-    return {Tail, false};
+    return {.pieces = Tail, .split = false};
 }
 
 bool HostReadClock(HostClockReading* reading) {
