@@ -115,7 +115,7 @@ Booted BootOne(const Boot& boot, const fs::path& root) {
     // 2^9, more than the half second the batches leave); at 2^5 the empty and write-protected
     // drives' waits take seconds more. The timeout only ends a boot that hangs: on a machine
     // shared with other work a boot may get a small part of a core.
-    const std::string command = "timeout 300 " DOVRIN_QEMU
+    const std::string command = "timeout 120 " DOVRIN_QEMU
                                 " -accel tcg -icount shift=7,sleep=off -display none -no-reboot"
                                 " -net none -boot a,menu=off -rtc base=" +
                                 boot.clock + ",clock=vm -drive file=" + booted.image.string() +
