@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
 
+#include <sched.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -104,10 +107,17 @@ Booted BootOne(const Boot& boot, const fs::path& root) {
         return booted;
     }
 
-    // Software emulation: with KVM this boot hangs.
-    const std::string command = "timeout 30 " DOVRIN_QEMU
-                                " -accel tcg -display none -no-reboot -net none -boot a,menu=off"
-                                " -rtc base=" +
+    // Software emulation: with KVM this boot hangs. The machine's clock counts instructions,
+    // 2^7 ns each, and an idle CPU skips to its next timer at once: the RTC and the BIOS ticks
+    // that DOS keeps the time in read the same at each step of the batch however slow the
+    // host, and a loaded machine never carries a run past the second its batch set. At 2^7
+    // the longest stretch from a setting of the clock to a reading takes under 0.1 s of it (at
+    // 2^9, more than the half second the batches leave); at 2^5 the empty and write-protected
+    // drives' waits take seconds more. The timeout only ends a boot that hangs: on a machine
+    // shared with other work a boot may get a small part of a core.
+    const std::string command = "timeout 120 " DOVRIN_QEMU
+                                " -accel tcg -icount shift=7,sleep=off -display none -no-reboot"
+                                " -net none -boot a,menu=off -rtc base=" +
                                 boot.clock + ",clock=vm -drive file=" + booted.image.string() +
                                 ",if=floppy,index=0,format=raw" + second +
                                 " -device isa-debug-exit,iobase=0xf4,iosize=0x04 </dev/null >" +
@@ -131,11 +141,25 @@ Booted BootOne(const Boot& boot, const fs::path& root) {
 
 } // namespace
 
+// Each QEMU keeps a CPU busy: no more at once than the CPUs this process may run on.
+std::size_t BootsAtOnce(std::size_t boots) {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const std::size_t usable =
+        sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? std::size_t(CPU_COUNT(&cpus)) : 1;
+    return std::max(std::size_t{1}, std::min(usable, boots));
+}
+
 std::vector<Booted> BootAll(const std::vector<Boot>& boots, const fs::path& root) {
     std::vector<Booted> booted(boots.size());
+    std::atomic<std::size_t> next = 0;
     std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < boots.size(); ++i) {
-        threads.emplace_back([&, i] { booted[i] = BootOne(boots[i], root); });
+    for (std::size_t i = 0; i < BootsAtOnce(boots.size()); ++i) {
+        threads.emplace_back([&] {
+            for (std::size_t at = next++; at < boots.size(); at = next++) {
+                booted[at] = BootOne(boots[at], root);
+            }
+        });
     }
     for (std::thread& thread : threads) {
         thread.join();

@@ -1,6 +1,7 @@
 // DOVRIN.EXE on a real DOS kernel: a copy of the FreeDOS boot floppy with a CONFIG.SYS, an
-// AUTOEXEC.BAT and files of the test's own, booted in QEMU (software emulation, headless,
-// under timeout), left through the isa-debug-exit device, and read back with mtools.
+// AUTOEXEC.BAT and files of the test's own, booted in QEMU (software emulation on a clock of
+// its own, headless, under timeout), left through the isa-debug-exit device, and read back
+// with mtools.
 #pragma once
 
 #include <filesystem>
@@ -41,7 +42,10 @@ struct Booted {
 // The status QEMU ends with when the batch ran to its end.
 constexpr int BatchDone = 7;
 
-// Boots each in a QEMU of its own, all at once, under `root`.
+// How many of `boots` boot at once.
+std::size_t BootsAtOnce(std::size_t boots);
+
+// Boots each in a QEMU of its own under `root`, BootsAtOnce of them side by side.
 std::vector<Booted> BootAll(const std::vector<Boot>& boots, const std::filesystem::path& root);
 
 // mattrib's flags for a file on the image ("R", "H", "A" ... as it lists them), or "" when the

@@ -1,8 +1,8 @@
 // DOVRIN.EXE on a real DOS kernel, FreeDOS under QEMU: the endings byte for byte as a DOS
 // operator's batch file meets them, a record cut to 64, a write-protected and an empty floppy
 // drive, files and paths DOS itself refuses, command tails no shell passes, Ctrl-C at each DOS
-// call of a run, and DOS versions at the edges. Every boot runs at once; each leaves its files
-// on its floppy.
+// call of a run, and DOS versions at the edges. The boots run side by side; each leaves its
+// files on its floppy.
 #include "expected.h"
 #include "freedos.h"
 #include "harness.h"
@@ -300,7 +300,7 @@ std::vector<Boot> Boots() {
     return boots;
 }
 
-// Every boot, all at once, the first time a test asks; the floppies go when the tests end.
+// Every boot, side by side, the first time a test asks; the floppies go when the tests end.
 struct Machines {
     fs::path root;
     std::map<std::string, Booted> results;
@@ -321,7 +321,8 @@ struct Machines {
                       << std::setprecision(2) << booted[i].seconds << " s\n";
             results[boots[i].name] = booted[i];
         }
-        std::cout << boots.size() << " boots, all at once: " << seconds << " s\n";
+        std::cout << boots.size() << " boots, " << BootsAtOnce(boots.size())
+                  << " at once: " << seconds << " s\n";
     }
 
     ~Machines() {

@@ -68,9 +68,11 @@ async function run() {
                 resolve(true);
             }
         }));
+        // Only a batch that hangs reaches this: a run takes 1.5 s here, 9 s on two cores
+        // shared with six busy loops.
         let timer;
         const ended = await Promise.race(
-            [done, new Promise((resolve) => { timer = setTimeout(() => resolve(false), 20000); })]);
+            [done, new Promise((resolve) => { timer = setTimeout(() => resolve(false), 120000); })]);
         clearTimeout(timer);
         assert.ok(ended, `the batch file never ended at cputype=${cpu}`);
         // Its files are read with the emulator stopped: read while it runs, they can crash it.
