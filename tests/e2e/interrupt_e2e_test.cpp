@@ -13,6 +13,20 @@
 
 namespace {
 
+// A directory with an older record, where a run waits after its banner: the time zone it is
+// given is a FIFO that nobody writes. The record's path, or empty when the FIFO cannot be made.
+std::string PrepareStall(const TempDir& dir, RunOptions& options) {
+    const std::string zone = dir.path + "/zone";
+    if (mkfifo(zone.c_str(), 0600) != 0) {
+        return {};
+    }
+    const std::string record = dir.path + "/LASTTIME.TXT";
+    WriteFile(record, Record1992());
+    options.directory = dir.path;
+    options.env.push_back("TZ=:" + zone);
+    return record;
+}
+
 TEST(Interrupt, TheSignalEndsTheRunAndOnlyAColourTerminalGetsItsColoursBack) {
     struct Case {
         const char* destination;
@@ -31,15 +45,10 @@ TEST(Interrupt, TheSignalEndsTheRunAndOnlyAColourTerminalGetsItsColoursBack) {
             const std::string shown =
                 std::string(c.destination) + ", signal " + std::to_string(signal);
             TempDir dir;
-            const std::string zone = dir.path + "/zone";
-            ASSERT_EQ(mkfifo(zone.c_str(), 0600), 0);
-            const std::string record = dir.path + "/LASTTIME.TXT";
-            WriteFile(record, Record1992());
-            RunOptions options{.directory = dir.path,
-                               .env = c.env,
-                               .standardError = c.standardError,
-                               .signalAfterBanner = signal};
-            options.env.push_back("TZ=:" + zone);
+            RunOptions options{
+                .env = c.env, .standardError = c.standardError, .signalAfterBanner = signal};
+            const std::string record = PrepareStall(dir, options);
+            ASSERT_FALSE(record.empty()) << shown;
             RunResult run = RunDovrin(options);
 
             EXPECT_EQ(run.signal, signal) << shown << ", status " << run.status;
@@ -72,14 +81,9 @@ TEST(Interrupt, TheSignalEndsTheRunAndOnlyAColourTerminalGetsItsColoursBack) {
 // ends, by the alarm it set before it tried, and leaves the record.
 TEST(Interrupt, ATerminalThatTakesNoOutputDoesNotKeepTheRunAlive) {
     TempDir dir;
-    const std::string zone = dir.path + "/zone";
-    ASSERT_EQ(mkfifo(zone.c_str(), 0600), 0);
-    const std::string record = dir.path + "/LASTTIME.TXT";
-    WriteFile(record, Record1992());
-    RunOptions options{.directory = dir.path,
-                       .env = {"TZ=:" + zone},
-                       .signalAfterBanner = SIGTERM,
-                       .holdOutput = true};
+    RunOptions options{.signalAfterBanner = SIGTERM, .holdOutput = true};
+    const std::string record = PrepareStall(dir, options);
+    ASSERT_FALSE(record.empty());
     const RunResult run = RunDovrin(options);
     EXPECT_EQ(run.signal, SIGALRM) << "status " << run.status;
     EXPECT_EQ(ReadFile(record), Record1992());
