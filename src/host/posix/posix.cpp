@@ -168,10 +168,8 @@ void HostSetInterruptReset(std::string_view reset) {
     std::atomic_signal_fence(std::memory_order_seq_cst); // the bytes are in before the length
     InterruptResetLength = static_cast<std::sig_atomic_t>(size);
     // Only a run that sends colours has anything to put back; a log or a pipe is left as it is.
-    static bool catching = false;
-    if (size > 0 && !catching) {
+    if (size > 0) {
         CatchEndingSignals();
-        catching = true;
     }
 }
 
