@@ -15,20 +15,24 @@ static_assert(sizeof(time_t) == 8, "the tests' clock is built with 64-bit time")
 
 namespace {
 
-bool FakeNow(timespec* now) {
+enum class Fake { None, Read, Unreadable };
+
+Fake FakeNow(timespec* now) {
     const char* fake = std::getenv("FAKETIME");
+    if (fake == nullptr) {
+        return Fake::None;
+    }
     tm local{};
-    if (fake == nullptr ||
-        std::sscanf(fake, "%d-%d-%d %d:%d:%d", &local.tm_year, &local.tm_mon, &local.tm_mday,
+    if (std::sscanf(fake, "%d-%d-%d %d:%d:%d", &local.tm_year, &local.tm_mon, &local.tm_mday,
                     &local.tm_hour, &local.tm_min, &local.tm_sec) != 6) {
-        return false;
+        return Fake::Unreadable;
     }
     local.tm_year -= 1900;
     local.tm_mon -= 1;
     local.tm_isdst = -1;
     now->tv_sec = std::mktime(&local);
     now->tv_nsec = 0;
-    return now->tv_sec != -1;
+    return now->tv_sec != -1 ? Fake::Read : Fake::Unreadable;
 }
 
 using ClockGettime = int (*)(clockid_t, timespec*);
@@ -43,8 +47,18 @@ constexpr const char* RealName = "clock_gettime";
 
 // With 64-bit time on a 32-bit ABI, <time.h> names this __clock_gettime64.
 extern "C" int clock_gettime(clockid_t clock, timespec* now) noexcept {
-    if ((clock == CLOCK_REALTIME || clock == CLOCK_REALTIME_COARSE) && FakeNow(now)) {
-        return 0;
+    if (clock == CLOCK_REALTIME || clock == CLOCK_REALTIME_COARSE) {
+        // A FAKETIME of another form (libfaketime's "@..." or "+1d") fails the run, never
+        // passes it at the real time.
+        switch (FakeNow(now)) {
+        case Fake::Read:
+            return 0;
+        case Fake::Unreadable:
+            errno = EINVAL;
+            return -1;
+        case Fake::None:
+            break;
+        }
     }
     static const auto real = reinterpret_cast<ClockGettime>(dlsym(RTLD_NEXT, RealName));
     if (real == nullptr) {
