@@ -2,5 +2,4 @@
 set(DOVRIN_TRIPLE aarch64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(DOVRIN_DEBIAN_ARCHITECTURE arm64)
-set(DOVRIN_QEMU qemu-aarch64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -2,5 +2,4 @@
 set(DOVRIN_TRIPLE arm-linux-gnueabihf)
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
 set(DOVRIN_DEBIAN_ARCHITECTURE armhf)
-set(DOVRIN_QEMU qemu-arm)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
