@@ -60,8 +60,23 @@ struct Launch {
 
 void Prepare(const RunOptions& options, Launch& launch) {
     launch.args = {options.program};
-    launch.args.insert(launch.args.end(), options.args.begin(), options.args.end());
     launch.env = Environment(options);
+#ifdef DOVRIN_EMULATOR
+    // An ARM build's dovrin, under qemu-user, which hands the program its own environment; a
+    // library to preload goes by -E, since the host's loader would try it on qemu itself.
+    if (options.program == DOVRIN_BINARY) {
+        launch.args = {DOVRIN_EMULATOR, "-L", DOVRIN_EMULATOR_ROOT};
+        for (const std::string& entry : launch.env) {
+            if (entry.rfind("LD_PRELOAD=", 0) == 0) {
+                launch.args.insert(launch.args.end(), {"-E", entry});
+            }
+        }
+        std::erase_if(launch.env,
+                      [](const std::string& e) { return e.rfind("LD_PRELOAD=", 0) == 0; });
+        launch.args.push_back(options.program);
+    }
+#endif
+    launch.args.insert(launch.args.end(), options.args.begin(), options.args.end());
     for (std::string& arg : launch.args) {
         launch.argv.push_back(arg.data());
     }

@@ -77,6 +77,9 @@ TEST(Run, StampsLocalTimeInTheRunsTimeZone) {
         {"America/St_Johns", "2024-02-29 00:00:00", "Thu Feb 29 00:00:00 2024"},
         {"Asia/Kolkata", "2000-01-02 12:00:59", "Sun Jan 02 12:00:59 2000"},
         {"UTC", "1980-01-01 00:00:00", "Tue Jan 01 00:00:00 1980"},
+        // The first second that a 32-bit time_t cannot hold, and a day well past it.
+        {"UTC", "2038-01-19 03:14:08", "Tue Jan 19 03:14:08 2038"},
+        {"Europe/Berlin", "2040-02-29 12:00:00", "Wed Feb 29 12:00:00 2040"},
     };
     for (const Case& c : cases) {
         TempDir dir;
