@@ -183,8 +183,8 @@ TEST(Faults, AFileSizeLimitBelowTheRecordIsAFailureThatChangesNothing) {
     // A log on standard error meets the limit too: its text is cut at the limit, and the run
     // still ends with its own status, not by SIGXFSZ.
     TempDir logged;
-    const RunResult run = RunDovrin(
-        {.directory = logged.path, .standardError = ErrorTo::File, .fileSizeLimit = 10});
+    const RunResult run =
+        RunDovrin({.directory = logged.path, .standardError = ErrorTo::File, .fileSizeLimit = 10});
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.standardError, LogText(BannerLines()).substr(0, 10));
