@@ -190,7 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Help only when asked for, with nothing opened.
     Check((status == 2) == (outcome.action == CommandAction::ShowHelp));
     Check(status != 2 || (!created && host.screen.find(HelpEnd) != std::string::npos));
-    // Success only with the 64 bytes written and the file closed; every fault is a failure.
+    // Status 0 means one thing, in this one place: the 64 bytes written and the file closed.
+    // Every fault is a failure.
     if (status == 0) {
         Check(created && !host.fileOpen && host.fault == FileFault::None && !host.clockFails);
         Check(host.file.size() == RecordSize && host.file.starts_with(RecordPrefix) &&

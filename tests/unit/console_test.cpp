@@ -1,4 +1,5 @@
 #include "console/console.h"
+#include "console/sgr.h"
 
 #include "expected.h"
 #include "fake_host.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +62,27 @@ TEST(ConsoleShowsColor, OnlyOnATerminalThatIsNotDumbWithoutNoColor) {
         EXPECT_EQ(ConsoleShowsColor(c.isTerminal, c.term, c.noColor), c.expected)
             << c.isTerminal << " " << (c.term ? c.term : "(unset)") << " "
             << (c.noColor ? c.noColor : "(unset)");
+    }
+}
+
+// Every change between two attributes is one sequence, ESC [ parameters m, that fits the room
+// the console gives it, and no change is none.
+TEST(SgrSequence, EveryChangeFitsItsRoom) {
+    for (unsigned shown = 0; shown < 256; ++shown) {
+        for (unsigned wanted = 0; wanted < 256; ++wanted) {
+            std::array<char, MaxSequenceLength> out{};
+            const std::size_t length = SgrSequence(static_cast<TextAttribute>(shown),
+                                                   static_cast<TextAttribute>(wanted), out);
+            ASSERT_LE(length, out.size());
+            const std::string sequence(out.data(), length);
+            if (shown == wanted) {
+                EXPECT_EQ(length, 0u);
+                continue;
+            }
+            EXPECT_TRUE(sequence.starts_with("\x1b[") && sequence.ends_with("m") &&
+                        sequence.find_first_not_of("0123456789;", 2) == length - 1)
+                << shown << " " << wanted << " " << sequence;
+        }
     }
 }
 
