@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <span>
 
-// Longest sequence SgrSequence writes: ESC [ 22;97;47;25 m.
+// Room for the longest sequence SgrSequence writes, ESC [ 22;91;47;25 m, and to spare.
 inline constexpr std::size_t MaxSequenceLength = 16;
 
 // What a terminal's own colours stand for: light grey on black, the PC's default, which is also
