@@ -3,6 +3,7 @@
 #include "console/sgr.h"
 #include "host/host.h"
 
+#include <array>
 #include <cstring>
 
 TextAttribute CurrentAttribute = 0x07;
@@ -12,7 +13,8 @@ namespace {
 // Gives a terminal its own colours back whole, bold and blink included.
 constexpr std::string_view Reset = "\x1b[0m";
 
-// What the run started in, which the terminal shows as its own colours, and what it shows now.
+// What the destination showed at the start, and what it shows now. A terminal shows its own
+// colours, which the sequences take as TerminalColors.
 TextAttribute StartAttribute = 0x07;
 TextAttribute ShownAttribute = 0x07;
 
@@ -25,20 +27,27 @@ bool ToTerminal = true;
 bool ReadsUtf8 = false;
 bool ShowsEveryByte = false;
 
-// The whole run's output fits; it goes out after the banner and at the end.
+// What is held before it goes out: the banner, then the rest at the end. A name of any length
+// goes through it in parts.
 char Output[1024];
 std::size_t OutputLength = 0;
 
-void Reserve(std::size_t size) {
-    if (OutputLength + size > sizeof Output) {
+// A piece that fits the buffer goes out whole, in one write (a sequence, a character, a line
+// end); a longer one, such as a long name, in parts. Never a byte past the buffer.
+void PutBytes(std::string_view bytes) {
+    if (bytes.size() > sizeof Output - OutputLength && bytes.size() <= sizeof Output) {
         FlushConsole();
     }
-}
-
-void PutBytes(std::string_view bytes) {
-    Reserve(bytes.size());
-    std::memcpy(Output + OutputLength, bytes.data(), bytes.size());
-    OutputLength += bytes.size();
+    while (!bytes.empty()) {
+        if (OutputLength == sizeof Output) {
+            FlushConsole();
+        }
+        const std::size_t room = sizeof Output - OutputLength;
+        const std::size_t size = bytes.size() < room ? bytes.size() : room;
+        std::memcpy(Output + OutputLength, bytes.data(), size);
+        OutputLength += size;
+        bytes.remove_prefix(size);
+    }
 }
 
 // Brings the destination from what it shows to `wanted`.
@@ -47,9 +56,9 @@ void ShowAttribute(TextAttribute wanted) {
         return;
     }
     if (Mode == ColorMode::Sequences) {
-        Reserve(MaxSequenceLength);
-        const std::span<char, MaxSequenceLength> room(Output + OutputLength, MaxSequenceLength);
-        OutputLength += SgrSequence(StartAttribute, ShownAttribute, wanted, room);
+        std::array<char, MaxSequenceLength> sequence{};
+        const std::size_t length = SgrSequence(ShownAttribute, wanted, sequence);
+        PutBytes({sequence.data(), length});
     } else {
         FlushConsole(); // what is held was written in the attribute shown so far
         HostSetConsoleAttribute(wanted);
@@ -141,13 +150,13 @@ std::size_t ShownLength(std::string_view text, bool utf8) {
 void ConsoleStart() {
     const HostConsole console = HostOpenConsole();
     CurrentAttribute = static_cast<TextAttribute>(console.cellAttribute & 0x7Fu);
-    StartAttribute = CurrentAttribute;
-    ShownAttribute = CurrentAttribute;
     if (!ConsoleShowsColor(console.isTerminal, console.term, console.noColor)) {
         Mode = ColorMode::Plain;
     } else {
         Mode = console.takesAttributes ? ColorMode::Attributes : ColorMode::Sequences;
     }
+    StartAttribute = Mode == ColorMode::Sequences ? TerminalColors : CurrentAttribute;
+    ShownAttribute = StartAttribute;
     ToTerminal = console.isTerminal;
     ReadsUtf8 = console.readsUtf8;
     ShowsEveryByte = console.showsEveryByte;

@@ -6,14 +6,13 @@ namespace {
 
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to ANSI order
 // (black, red, green, yellow, blue, magenta, cyan, white). Foregrounds: PC 0-7 are SGR 30-37,
-// PC 8-15 the bright SGR 90-97; backgrounds 40-47. The start colours are SGR 39 and 49, and the
-// bright form of the start foreground is 1;39, so a light theme stays readable.
+// PC 8-15 the bright SGR 90-97; backgrounds 40-47. Light grey and black, the terminal's own
+// colours, are SGR 39 and 49, and white is 1;39, so a light theme stays readable.
 constexpr char AnsiOrder[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
-bool IsBrightStart(TextAttribute start, unsigned foreground) {
-    const unsigned startForeground = start & 0x0Fu;
-    return startForeground < 8 && foreground == (startForeground | 8u);
-}
+constexpr unsigned DefaultForeground = TerminalColors & 0x0Fu;
+constexpr unsigned DefaultBackground = (TerminalColors >> 4) & 7u;
+constexpr unsigned BrightDefault = DefaultForeground | 8u;
 
 // One parameter of the sequence, after the ESC [ that opens it.
 void Append(std::span<char, MaxSequenceLength> out, std::size_t& length, std::string_view piece) {
@@ -33,7 +32,7 @@ void AppendColor(std::span<char, MaxSequenceLength> out, std::size_t& length, ch
 
 } // namespace
 
-std::size_t SgrSequence(TextAttribute start, TextAttribute shown, TextAttribute wanted,
+std::size_t SgrSequence(TextAttribute shown, TextAttribute wanted,
                         std::span<char, MaxSequenceLength> out) {
     if (shown == wanted) {
         return 0;
@@ -45,13 +44,13 @@ std::size_t SgrSequence(TextAttribute start, TextAttribute shown, TextAttribute 
     const unsigned shownForeground = shown & 0x0Fu;
     const unsigned wantedForeground = wanted & 0x0Fu;
     if (shownForeground != wantedForeground) {
-        if (IsBrightStart(start, wantedForeground)) {
+        if (wantedForeground == BrightDefault) {
             Append(out, length, "1;39");
         } else {
-            if (IsBrightStart(start, shownForeground)) {
+            if (shownForeground == BrightDefault) {
                 Append(out, length, "22");
             }
-            if (wantedForeground == (start & 0x0Fu)) {
+            if (wantedForeground == DefaultForeground) {
                 Append(out, length, "39");
             } else {
                 AppendColor(out, length, wantedForeground < 8 ? '3' : '9', wantedForeground);
@@ -62,7 +61,7 @@ std::size_t SgrSequence(TextAttribute start, TextAttribute shown, TextAttribute 
     const unsigned shownBackground = (shown >> 4) & 7u;
     const unsigned wantedBackground = (wanted >> 4) & 7u;
     if (shownBackground != wantedBackground) {
-        if (wantedBackground == ((start >> 4) & 7u)) {
+        if (wantedBackground == DefaultBackground) {
             Append(out, length, "49");
         } else {
             AppendColor(out, length, '4', wantedBackground);

@@ -1,5 +1,5 @@
-// How the attribute model is shown on a terminal: SGR sequences, relative to the attribute the
-// run started in, which the terminal shows in its own default colours.
+// How the attribute model is shown on a terminal: SGR sequences, relative to the terminal's own
+// default colours.
 #pragma once
 
 #include "console/attribute.h"
@@ -7,10 +7,15 @@
 #include <cstddef>
 #include <span>
 
-// Longest sequence SgrSequence writes: ESC [ 22;97;47;25 m.
+// Room for the longest sequence SgrSequence writes, ESC [ 22;91;47;25 m, and to spare.
 inline constexpr std::size_t MaxSequenceLength = 16;
+
+// What a terminal's own colours stand for: light grey on black, the PC's default, which is also
+// where a run on a terminal starts (a terminal cannot report the attribute under its cursor).
+// Its foreground and background are SGR 39 and 49; white, its bright form, is 1;39.
+inline constexpr TextAttribute TerminalColors = 0x07;
 
 // Writes into `out` the sequence that takes a terminal showing `shown` to `wanted`, and returns
 // its length: 0 when nothing changes.
-std::size_t SgrSequence(TextAttribute start, TextAttribute shown, TextAttribute wanted,
+std::size_t SgrSequence(TextAttribute shown, TextAttribute wanted,
                         std::span<char, MaxSequenceLength> out);

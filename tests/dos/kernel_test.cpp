@@ -444,6 +444,13 @@ TEST_F(FreeDos, CommandTailsAndPathsAsDosHandsThemOver) {
     for (const auto& [path, content] : Records(booted.a)) {
         EXPECT_TRUE(written.count(path) || content == OldRecord) << path << " was written";
     }
+    // A record the run created is an ordinary file: not hidden, not system, not read-only.
+    for (const std::string& path : written) {
+        if (path != "HIDDEN/LASTTIME.TXT") { // hidden before the run
+            const std::string flags = AttributesOf(booted, path);
+            EXPECT_EQ(flags.find_first_of("HSR"), std::string::npos) << path << ": " << flags;
+        }
+    }
     EXPECT_TRUE(fs::is_directory(booted.a / "INWAY" / "LASTTIME.TXT"));
     EXPECT_EQ(OnA(booted, "RDONLY/LASTTIME.TXT"), OldRecord);
     EXPECT_NE(AttributesOf(booted, "RDONLY/LASTTIME.TXT").find('R'), std::string::npos);

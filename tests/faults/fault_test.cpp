@@ -180,6 +180,14 @@ TEST(Faults, AFileSizeLimitBelowTheRecordIsAFailureThatChangesNothing) {
     TempDir dir;
     EXPECT_EQ(RunDovrin({.directory = dir.path, .fileSizeLimit = 64}).status, 0);
     EXPECT_EQ(ReadFile(dir.path + "/LASTTIME.TXT").size(), 64u);
+    // A log on standard error meets the limit too: its text is cut at the limit, and the run
+    // still ends with its own status, not by SIGXFSZ.
+    TempDir logged;
+    const RunResult run =
+        RunDovrin({.directory = logged.path, .standardError = ErrorTo::File, .fileSizeLimit = 10});
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.standardError, LogText(BannerLines()).substr(0, 10));
 }
 
 // Root passes every permission check, so as root the permission faults run the program as

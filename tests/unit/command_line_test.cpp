@@ -225,7 +225,8 @@ TEST(ShowHelp, AnEmptyLineThenTheHelpInWhiteAndStatus2) {
     SetColor(13);
     EXPECT_EQ(RunToEnd([] { ShowHelp(); }), 2);
     const std::vector<std::string> help = HelpLines();
-    std::string expected = "\x1b[95m" + help[0] + "\r\n\x1b[1;39m";
+    // A terminal shows its own colours as light grey on black: the blue background is sent.
+    std::string expected = "\x1b[95;44m" + help[0] + "\r\n\x1b[1;39m";
     for (std::size_t i = 1; i < help.size(); ++i) {
         expected += help[i] + "\r\n";
     }

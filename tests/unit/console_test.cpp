@@ -1,4 +1,5 @@
 #include "console/console.h"
+#include "console/sgr.h"
 
 #include "expected.h"
 #include "fake_host.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +62,27 @@ TEST(ConsoleShowsColor, OnlyOnATerminalThatIsNotDumbWithoutNoColor) {
         EXPECT_EQ(ConsoleShowsColor(c.isTerminal, c.term, c.noColor), c.expected)
             << c.isTerminal << " " << (c.term ? c.term : "(unset)") << " "
             << (c.noColor ? c.noColor : "(unset)");
+    }
+}
+
+// Every change between two attributes is one sequence, ESC [ parameters m, that fits the room
+// the console gives it, and no change is none.
+TEST(SgrSequence, EveryChangeFitsItsRoom) {
+    for (unsigned shown = 0; shown < 256; ++shown) {
+        for (unsigned wanted = 0; wanted < 256; ++wanted) {
+            std::array<char, MaxSequenceLength> out{};
+            const std::size_t length = SgrSequence(static_cast<TextAttribute>(shown),
+                                                   static_cast<TextAttribute>(wanted), out);
+            ASSERT_LE(length, out.size());
+            const std::string sequence(out.data(), length);
+            if (shown == wanted) {
+                EXPECT_EQ(length, 0u);
+                continue;
+            }
+            EXPECT_TRUE(sequence.starts_with("\x1b[") && sequence.ends_with("m") &&
+                        sequence.find_first_not_of("0123456789;", 2) == length - 1)
+                << shown << " " << wanted << " " << sequence;
+        }
     }
 }
 
@@ -371,22 +394,37 @@ TEST(ConsoleRendering, LongOutputArrivesWholeAndInOrder) {
     EXPECT_EQ(screen, expected);
 }
 
-// The console holds its output in a buffer of 1024 bytes. A colour change at each place near
-// its edge: the sequence arrives whole and in order, and no write is larger than the buffer.
-TEST(ConsoleRendering, ASequenceAtTheBuffersEdgeArrivesWhole) {
+// The console holds its output in a buffer of 1024 bytes. Text that fills it to each place near
+// its edge, then a name shorter, as long as and longer than the buffer, between colour changes:
+// everything arrives whole and in order, no write is larger than the buffer, and a sequence or
+// a character is never split between two writes.
+TEST(ConsoleRendering, PiecesAtAndPastTheBuffersEdgeArriveWhole) {
     constexpr std::size_t Buffer = 1024;
-    for (std::size_t fill = Buffer - 20; fill <= Buffer; ++fill) {
-        const std::string text(fill, 'x');
-        const std::string screen = Render(Terminal, [&] {
-            WriteText(text);
-            SetColor(15);
-            WriteText("y");
-            SetColor(140);
-            WriteText("z");
-        });
-        EXPECT_EQ(screen, text + "\x1b[1;39my\x1b[22;91;5mz\x1b[0m") << fill;
-        for (const std::string& written : Fake().consoleWrites) {
-            EXPECT_LE(written.size(), Buffer) << fill;
+    for (const std::size_t nameLength :
+         {std::size_t{3}, Buffer - 1, Buffer, Buffer + 1, 5 * Buffer + 7}) {
+        // Long runs of ASCII, which go out as one piece each, and a character of two bytes.
+        const std::string half(nameLength / 2, 'n');
+        const std::string name = half + "\xc3\xa9" + half;
+        for (std::size_t fill = Buffer - 20; fill <= Buffer; ++fill) {
+            const std::string text(fill, 'x');
+            const std::string screen = Render(Terminal, [&] {
+                WriteText(text);
+                SetColor(15);
+                WriteName(name);
+                SetColor(140);
+                WriteText("z");
+            });
+            ASSERT_EQ(screen, text + "\x1b[1;39m" + name + "\x1b[22;91;5mz\x1b[0m")
+                << fill << " " << nameLength;
+            for (const std::string& written : Fake().consoleWrites) {
+                EXPECT_LE(written.size(), Buffer) << fill << " " << nameLength;
+                const std::size_t escape = written.rfind('\x1b');
+                EXPECT_TRUE(escape == std::string::npos ||
+                            written.find('m', escape) != std::string::npos)
+                    << "a sequence split at " << fill << " " << nameLength;
+                EXPECT_NE(static_cast<unsigned char>(written.back()), 0xc3u)
+                    << "a character split at " << fill << " " << nameLength;
+            }
         }
     }
 }

@@ -104,6 +104,7 @@ void HostSetConsoleAttribute(std::uint8_t attribute) {
     char marker[8];
     std::snprintf(marker, sizeof marker, "{%02X}", attribute);
     Fake().screen += marker;
+    Fake().attributes.push_back(attribute);
 }
 
 void HostSetInterruptReset(std::string_view /*reset*/) {} // no signal reaches a unit test

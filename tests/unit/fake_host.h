@@ -32,6 +32,7 @@ struct FakeHost {
                         .term = "xterm",
                         .noColor = nullptr};
     std::string screen;                     // the console's bytes, and {XX} for each attribute set
+    std::vector<std::uint8_t> attributes;   // each attribute set, in order
     std::vector<std::string> consoleWrites; // the bytes of each write to the console
     std::vector<const char*> tail;
     bool tailSplit = true;     // argv as a shell split it, or one raw line

@@ -135,7 +135,8 @@ TEST(RunSequence, EachEndingItsScreenStatusAndSteps) {
 
 // On a console that is given attributes (the PC screen, a Windows console), what each ending
 // asks the host to show after the banner: the failure's last line end in the colours saved
-// before the banner, and the attribute of the start, blink cleared, set again at the end.
+// before the banner, and the attribute of the start, blink cleared, set again at the end. The
+// model's own attribute ends as each ending's rule says: the saved one, or white after help.
 TEST(RunSequence, EachEndingLeavesAConsoleInTheAttributeItStartedIn) {
     const std::string banner =
         "{1B}" + ProgramName() + "{1E}" + MakerNotice() + Terminal + "{1D}" + Purpose() + Terminal;
@@ -149,15 +150,17 @@ TEST(RunSequence, EachEndingLeavesAConsoleInTheAttributeItStartedIn) {
         FileFault fault;
         int status;
         std::string afterBanner;
+        TextAttribute current;
     };
     const Case cases[] = {
-        {"success", {}, FileFault::None, 0, "{1A}" + SuccessLine() + Terminal + "{1E}"},
+        {"success", {}, FileFault::None, 0, "{1A}" + SuccessLine() + Terminal + "{1E}", 0x1E},
         {"failure",
          {},
          FileFault::Write,
          1,
-         "{9C}" + FailureLine("LASTTIME.TXT") + Terminal + "\a{1E}" + Terminal},
-        {"help", {"/?"}, FileFault::None, 2, help + "{1E}"},
+         "{9C}" + FailureLine("LASTTIME.TXT") + Terminal + "\a{1E}" + Terminal,
+         0x1E},
+        {"help", {"/?"}, FileFault::None, 2, help + "{1E}", 0x1F},
     };
     for (const Case& c : cases) {
         ResetFake();
@@ -167,6 +170,7 @@ TEST(RunSequence, EachEndingLeavesAConsoleInTheAttributeItStartedIn) {
         Fake().fault = c.fault;
         EXPECT_EQ(RunToEnd([] { RunSequence(); }), c.status) << c.name;
         EXPECT_EQ(Fake().screen, banner + c.afterBanner) << c.name;
+        EXPECT_EQ(CurrentAttribute, c.current) << c.name;
     }
 }
 

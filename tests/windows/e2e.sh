@@ -102,6 +102,25 @@ for switch in /h /H -h -H /? -?; do
 done
 [ ! -e LASTTIME.TXT ] || fail "a help switch wrote the record"
 
+# Names just under, at and past the console's buffer of 1024 bytes, far past it, and near the
+# longest command line Windows takes (32767): each a failure with the whole name in its message,
+# as a log and in a console (a pseudo-terminal), and a run that ends at once. wine redraws the
+# console's lines into the pty, so there the message is known by its end.
+long_names() {
+    local length name got
+    for length in 1000 1008 1024 1025 1072 4000 32000; do
+        name=$(head -c "$length" /dev/zero | tr '\0' d)
+        run 1 "${banner}${failure%%PATH*}${name}\\LASTTIME.TXT${failure#*PATH}"$'\n' "$name"
+        TERM=xterm timeout 30 script -qec "wine '$exe' $name" /dev/null >pty </dev/null
+        got=$?
+        [ "$got" = 1 ] || fail "a name of $length bytes in a console: status $got, not 1"
+        sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' pty | tr -d '\r\n' | grep -q 'd\\LASTTIME\.TXT!' ||
+            fail "a name of $length bytes in a console: the message does not end: $(tail -c 300 pty | cat -v)"
+    done
+    [ ! -e LASTTIME.TXT ] || fail "a long name wrote the record"
+}
+long_names
+
 # A light console theme through a run, in a pseudo-terminal where wine gives the program a console
 # and shows its attributes as ANSI colours. Bright white (107) is the background that color F0
 # gives; the run's colours keep it, and cmd's own "after" comes out black (30) on it again.

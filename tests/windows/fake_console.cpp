@@ -24,11 +24,21 @@ WinHandle WinStandardError() {
     return &ErrorHandle;
 }
 
-bool WinCursorAttribute(WinHandle console, std::uint16_t* attribute) {
+bool WinCursorPosition(WinHandle console, WinCell* cursor) {
+    if (console != &ConsoleHandle) {
+        return false;
+    }
+    *cursor = {Console().cursorColumn, Console().cursorRow};
+    return true;
+}
+
+bool WinCellAttribute(WinHandle console, WinCell cell, std::uint16_t* attribute) {
     if (console != &ConsoleHandle || !Console().readable) {
         return false;
     }
-    *attribute = Console().cellAttribute;
+    const bool underCursor =
+        cell.column == Console().cursorColumn && cell.row == Console().cursorRow;
+    *attribute = underCursor ? Console().cellAttribute : Console().otherCells;
     return true;
 }
 

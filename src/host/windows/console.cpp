@@ -23,16 +23,23 @@ WinHandle WinStandardError() {
     return GetStdHandle(STD_ERROR_HANDLE);
 }
 
-bool WinCursorAttribute(WinHandle console, std::uint16_t* attribute) {
+bool WinCursorPosition(WinHandle console, WinCell* cursor) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    WORD cell = 0;
-    DWORD read = 0;
-    if (GetConsoleScreenBufferInfo(console, &info) == 0 ||
-        ReadConsoleOutputAttribute(console, &cell, 1, info.dwCursorPosition, &read) == 0 ||
-        read != 1) {
+    if (GetConsoleScreenBufferInfo(console, &info) == 0) {
         return false;
     }
-    *attribute = cell;
+    *cursor = {info.dwCursorPosition.X, info.dwCursorPosition.Y};
+    return true;
+}
+
+bool WinCellAttribute(WinHandle console, WinCell cell, std::uint16_t* attribute) {
+    WORD read = 0;
+    DWORD count = 0;
+    if (ReadConsoleOutputAttribute(console, &read, 1, COORD{cell.column, cell.row}, &count) == 0 ||
+        count != 1) {
+        return false;
+    }
+    *attribute = read;
     return true;
 }
 

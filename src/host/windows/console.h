@@ -11,8 +11,17 @@ WinHandle WinOpenConsole();
 
 WinHandle WinStandardError();
 
-// The attribute of the cell under the cursor; false when it cannot be read.
-bool WinCursorAttribute(WinHandle console, std::uint16_t* attribute);
+// A cell of the screen buffer: its column and its row.
+struct WinCell {
+    std::int16_t column;
+    std::int16_t row;
+};
+
+// Where the cursor stands; false when the console cannot tell.
+bool WinCursorPosition(WinHandle console, WinCell* cursor);
+
+// The attribute of one cell; false when it cannot be read.
+bool WinCellAttribute(WinHandle console, WinCell cell, std::uint16_t* attribute);
 
 void WinSetAttribute(WinHandle console, std::uint16_t attribute);
 

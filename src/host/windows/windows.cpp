@@ -94,7 +94,9 @@ HostConsole HostOpenConsole() {
     StartCell = 0x07;
     Interrupted = false;
     Console = WinOpenConsole();
-    ConsoleTakesAttributes = Console != nullptr && WinCursorAttribute(Console, &StartCell);
+    WinCell cursor{};
+    ConsoleTakesAttributes = Console != nullptr && WinCursorPosition(Console, &cursor) &&
+                             WinCellAttribute(Console, cursor, &StartCell);
     if (ConsoleTakesAttributes) {
         // Without the handler Ctrl-C still ends the run, only in the colour last set.
         static_cast<void>(WinOnInterrupt(PutStartBack));

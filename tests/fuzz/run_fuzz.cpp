@@ -1,0 +1,236 @@
+// The whole run against the fake host, from any input: a command tail of any number of pieces,
+// of any length and bytes, split or raw and perhaps cut; each kind of console the hosts report,
+// in any start attribute; any clock reading; a file fault at any step. Beyond what the
+// sanitizers catch, what must hold of every run is checked, and a failure aborts.
+#include "fake_host.h"
+#include "record/last_time_file.h"
+#include "run/command_line.h"
+#include "run/run.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// What each host's HostOpenConsole reports, one row per kind; the cell attribute is fuzzed.
+const HostConsole Consoles[] = {
+    // POSIX, standard error a file or a pipe: a log.
+    {0x07, false, false, true, "xterm", nullptr},
+    // POSIX, standard error a terminal: sequences, UTF-8.
+    {0x07, true, false, true, "xterm", nullptr},
+    // Windows, a console: attributes, a code page.
+    {0x07, true, true, false, nullptr, nullptr},
+    // MS-DOS, the PC screen: attributes, every byte from 32 up a glyph.
+    {0x07, true, true, false, nullptr, nullptr, true},
+};
+constexpr std::size_t ConsoleKinds = sizeof Consoles / sizeof Consoles[0];
+
+constexpr FileFault Faults[] = {FileFault::None,       FileFault::Create, FileFault::Write,
+                                FileFault::ShortWrite, FileFault::Cut,    FileFault::Close};
+
+constexpr std::string_view HelpEnd = "/H or /? will display this help text.";
+
+void Check(bool holds, int line = __builtin_LINE()) {
+    if (!holds) {
+        std::fprintf(stderr, "run_fuzz.cpp:%d: does not hold\n", line);
+        std::abort();
+    }
+}
+
+// What a terminal shows, as far as the run's sequences change it: 0 is its own colours.
+struct Rendition {
+    int foreground = 0;
+    int background = 0;
+    bool bold = false;
+    bool blink = false;
+};
+
+// Obeys one parameter of SGR, as a terminal would; the run sends no other.
+void Obey(int parameter, Rendition& shown) {
+    if (parameter == 0) {
+        shown = {};
+    } else if (parameter == 1 || parameter == 22) {
+        shown.bold = parameter == 1;
+    } else if (parameter == 5 || parameter == 25) {
+        shown.blink = parameter == 5;
+    } else if ((parameter >= 30 && parameter <= 37) || (parameter >= 90 && parameter <= 97) ||
+               parameter == 39) {
+        shown.foreground = parameter == 39 ? 0 : parameter;
+    } else {
+        Check((parameter >= 40 && parameter <= 47) || parameter == 49);
+        shown.background = parameter == 49 ? 0 : parameter;
+    }
+}
+
+// The text a terminal was sent, without the run's sequences, each ESC [ numbers m, which are
+// obeyed into `shown`.
+std::string WithoutSequences(const std::string& screen, Rendition& shown) {
+    std::string text;
+    for (std::size_t i = 0; i < screen.size(); ++i) {
+        if (screen[i] != '\x1b') {
+            text += screen[i];
+            continue;
+        }
+        Check(screen.compare(i, 2, "\x1b[") == 0);
+        int parameter = 0;
+        for (i += 2; i < screen.size() && screen[i] != 'm'; ++i) {
+            if (screen[i] == ';') {
+                Obey(parameter, shown);
+                parameter = 0;
+            } else {
+                Check(screen[i] >= '0' && screen[i] <= '9' && parameter < 100);
+                parameter = parameter * 10 + (screen[i] - '0');
+            }
+        }
+        Check(i < screen.size());
+        Obey(parameter, shown);
+    }
+    return text;
+}
+
+// True when `text` is well-formed UTF-8 without a C1 control (U+0080-U+009F).
+bool IsUtf8WithoutC1(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto first = static_cast<unsigned char>(text[i]);
+        std::size_t length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+        if (first >= 0x80 && (first < 0xC2 || first > 0xF4 || i + length > text.size())) {
+            return false;
+        }
+        std::uint32_t code = length == 1 ? first : first & (0x7Fu >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0u) != 0x80u) {
+                return false;
+            }
+            code = code << 6 | (next & 0x3Fu);
+        }
+        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+            (code >= 0x80 && code <= 0x9F)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// The pieces of the tail: the input's bytes, split at each NUL as argv's elements are.
+std::vector<std::string> Pieces(std::string_view tail) {
+    std::vector<std::string> pieces;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = tail.find('\0', start);
+        pieces.emplace_back(tail.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) {
+            return pieces;
+        }
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+// The input: the console's kind and its start attribute, the shape of the tail and whether
+// TERM is dumb or NO_COLOR set, the file fault and whether the clock fails, the clock reading
+// (eight 16-bit fields), then the tail.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t Header = 4 + sizeof(HostClockReading);
+    if (size < Header) {
+        return 0;
+    }
+    const std::uint8_t kind = data[0];
+    const std::uint8_t start = data[1];
+    const std::uint8_t shape = data[2];
+    const std::uint8_t fault = data[3];
+    HostClockReading reading{};
+    std::memcpy(&reading, data + 4, sizeof reading);
+    const std::vector<std::string> pieces =
+        Pieces({reinterpret_cast<const char*>(data) + Header, size - Header});
+
+    ResetFake();
+    FakeHost& host = Fake();
+    host.console = Consoles[kind % ConsoleKinds];
+    host.console.cellAttribute = start;
+    if ((shape & 4u) != 0) {
+        host.console.term = "dumb";
+    }
+    if ((shape & 8u) != 0) {
+        host.console.noColor = "1";
+    }
+    host.tailSplit = (shape & 1u) != 0;
+    host.tailMayBeCut = (shape & 2u) != 0;
+    for (const std::string& piece : pieces) {
+        host.tail.push_back(piece.c_str());
+    }
+    host.fault = Faults[fault % (sizeof Faults / sizeof Faults[0])];
+    host.clockFails = (fault & 0x80u) != 0;
+    host.readings = {reading};
+
+    const int status = RunToEnd([] { RunSequence(); });
+    const CommandOutcome outcome =
+        DecideCommandLine({host.tail, host.tailSplit, host.tailMayBeCut});
+    const std::string path = std::string(outcome.path) + std::string(outcome.pathEnd);
+    const HostConsole& console = host.console;
+
+    Check(status == 0 || status == 1 || status == 2);
+    bool created = false;
+    for (const std::string& call : host.calls) {
+        if (call.starts_with("create ")) {
+            // The host is handed the path the rules built, whole and alone.
+            Check(!created && outcome.action == CommandAction::UseTarget &&
+                  call == "create " + path);
+            created = true;
+        }
+    }
+    // Help only when asked for, with nothing opened.
+    Check((status == 2) == (outcome.action == CommandAction::ShowHelp));
+    Check(status != 2 || (!created && host.screen.find(HelpEnd) != std::string::npos));
+    // Status 0 means one thing, in this one place: the 64 bytes written and the file closed.
+    // Every fault is a failure.
+    if (status == 0) {
+        Check(created && !host.fileOpen && host.fault == FileFault::None && !host.clockFails);
+        Check(host.file.size() == RecordSize && host.file.starts_with(RecordPrefix) &&
+              host.file.ends_with("\r\n\r\n"));
+        Check(host.calls.back() == "console" && host.calls[host.calls.size() - 2] == "close");
+    }
+    Check(!created || host.fault == FileFault::None || status == 1);
+    Check(!host.fileOpen);
+
+    // The console back in its start attribute, and only the run's own controls sent.
+    Rendition shown;
+    const bool colours = console.isTerminal && (shape & 12u) == 0;
+    const std::string text =
+        colours && !console.takesAttributes ? WithoutSequences(host.screen, shown) : host.screen;
+    if (colours && console.takesAttributes) {
+        Check(host.attributes.empty() || host.attributes.back() == (start & 0x7Fu));
+    } else {
+        Check(host.attributes.empty());
+        Check(!shown.bold && !shown.blink && shown.foreground == 0 && shown.background == 0);
+    }
+    std::size_t bells = 0;
+    for (const char byte : text) {
+        const auto code = static_cast<unsigned char>(byte);
+        Check(code >= 32 || byte == '\n' || (console.isTerminal && (byte == '\r' || byte == '\a')));
+        Check(console.showsEveryByte || code != 127);
+        bells += byte == '\a' ? 1 : 0;
+    }
+    Check(bells == (status == 1 && console.isTerminal ? 1u : 0u)); // a name never rings it
+    Check(!console.readsUtf8 || IsUtf8WithoutC1(text));
+    // A failure names the path whole: a name of printable ASCII shows as it is.
+    if (status == 1) {
+        const std::size_t message = text.find("Unable to write ");
+        Check(message != std::string::npos);
+        const bool printable =
+            path.find_first_not_of(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                   "[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~") == std::string::npos;
+        const std::string lineEnd = console.isTerminal ? "\r\n" : "\n";
+        Check(!printable || text.compare(message + 16, path.size() + 1 + lineEnd.size(),
+                                         path + "!" + lineEnd) == 0);
+    }
+    return 0;
+}
