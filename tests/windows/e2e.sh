@@ -123,7 +123,9 @@ long_names
 
 # A light console theme through a run, in a pseudo-terminal where wine gives the program a console
 # and shows its attributes as ANSI colours. Bright white (107) is the background that color F0
-# gives; the run's colours keep it, and cmd's own "after" comes out black (30) on it again.
+# gives; the run's texts are on light grey (47), the background with bit 7 cleared, where no
+# text colour is the background's, and cmd's own "after" comes out black (30) on bright white
+# again.
 light_theme() {
     local windows_exe="Z:${exe//\//\\}" raw fg=39 bg=49 token code codes shown=""
     local name=${banner%% *} succeeded=${success%$'\n'} # the banner's first word, the success line
@@ -148,8 +150,8 @@ light_theme() {
         *) shown+="$token $fg/$bg, " ;;
         esac
     done < <(grep -aoE $'\e\\[[0-9;]*m|before|'"${name//./\\.}|${succeeded}|after" pty)
-    # The banner in colours of its own, each word on the bright white of the start.
-    [[ $shown =~ ^"before 30/107, $name "(3[1-9]|9[0-7])"/107, $succeeded "[0-9]+"/107, after 30/107, "$ ]] ||
+    # The banner in colours of its own, each word on light grey, then the start again.
+    [[ $shown =~ ^"before 30/107, $name "(3[1-9]|9[0-7])"/47, $succeeded "[0-9]+"/47, after 30/107, "$ ]] ||
         fail "a light console theme through a run: $shown from $(tr -s ' ' <<<"$raw")"
 }
 light_theme
