@@ -99,10 +99,19 @@ void PutText(std::string_view text, bool bells) {
 
 } // namespace
 
-bool ConsoleShowsColor(bool isTerminal, const char* term, const char* noColor) {
-    const bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
+bool ConsoleShowsColor(HostConsoleKind kind, const char* term, const char* noColor) {
     const bool noColorSet = noColor != nullptr && noColor[0] != '\0';
-    return isTerminal && !dumb && !noColorSet;
+    switch (kind) {
+    case HostConsoleKind::Log:
+        return false;
+    case HostConsoleKind::Terminal:
+        // TERM names what takes the sequences; a console given attributes has no use for it.
+        return !noColorSet && (term == nullptr || std::strcmp(term, "dumb") != 0);
+    case HostConsoleKind::Console:
+    case HostConsoleKind::PcScreen:
+        return !noColorSet;
+    }
+    return false;
 }
 
 std::size_t ShownLength(std::string_view text, bool utf8) {
@@ -150,16 +159,19 @@ std::size_t ShownLength(std::string_view text, bool utf8) {
 void ConsoleStart() {
     const HostConsole console = HostOpenConsole();
     CurrentAttribute = static_cast<TextAttribute>(console.cellAttribute & 0x7Fu);
-    if (!ConsoleShowsColor(console.isTerminal, console.term, console.noColor)) {
+    // Everything the destination's kind decides, decided here.
+    const bool takesAttributes =
+        console.kind == HostConsoleKind::Console || console.kind == HostConsoleKind::PcScreen;
+    if (!ConsoleShowsColor(console.kind, console.term, console.noColor)) {
         Mode = ColorMode::Plain;
     } else {
-        Mode = console.takesAttributes ? ColorMode::Attributes : ColorMode::Sequences;
+        Mode = takesAttributes ? ColorMode::Attributes : ColorMode::Sequences;
     }
     StartAttribute = Mode == ColorMode::Sequences ? TerminalColors : CurrentAttribute;
     ShownAttribute = StartAttribute;
-    ToTerminal = console.isTerminal;
-    ReadsUtf8 = console.readsUtf8;
-    ShowsEveryByte = console.showsEveryByte;
+    ToTerminal = console.kind != HostConsoleKind::Log;
+    ReadsUtf8 = console.kind == HostConsoleKind::Log || console.kind == HostConsoleKind::Terminal;
+    ShowsEveryByte = console.kind == HostConsoleKind::PcScreen;
     OutputLength = 0;
     // A run ended by a signal leaves no colour behind on a terminal that was sent any; a
     // console that takes attributes is put back by its host, and a log gets nothing.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/attribute.h"
+#include "host/host.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +37,9 @@ void FlushConsole();
 // Sends what is still held and gives the terminal back its own colours.
 void ConsoleEnd();
 
-// Escape sequences only to a terminal that is not dumb, and only while NO_COLOR is unset or empty.
-bool ConsoleShowsColor(bool isTerminal, const char* term, const char* noColor);
+// Colours only while NO_COLOR is unset or empty, never in a log, and on a terminal only where
+// TERM is not dumb.
+bool ConsoleShowsColor(HostConsoleKind kind, const char* term, const char* noColor);
 
 // How many bytes from the start of `text` (not empty) form one character to send as it is: 1
 // for a printable ASCII byte, 2 to 4 for a well-formed UTF-8 character that is not a C1 control;

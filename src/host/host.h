@@ -31,17 +31,22 @@ struct HostClockReading {
     std::uint16_t hundredths;
 };
 
+// What the console's destination is; the console derives from it how colours go out, how lines
+// end and which bytes show as glyphs.
+enum class HostConsoleKind : std::uint8_t {
+    Log,      // a file or a pipe: plain text, LF, no bell; from 128 up only well-formed UTF-8
+    Terminal, // takes control sequences for colours: CR LF, the bell; the same UTF-8 rule
+    Console,  // a Windows console, given attributes: CR LF, the bell; from 128 up code page glyphs
+    PcScreen, // the PC's own, given attributes and obeying no control sequence: every byte from
+              // 32 up, DEL included, shows as its glyph
+};
+
 // Where the console's output goes, as the host found it.
 struct HostConsole {
+    HostConsoleKind kind;
     std::uint8_t cellAttribute; // the attribute under the cursor, or the PC default where unknown
-    bool isTerminal;            // a terminal or screen (CR LF, the bell), not a log (LF, no bell)
-    bool takesAttributes;       // a console that is given attributes, not sequences
-    bool readsUtf8;      // bytes from 128 up pass only as well-formed UTF-8; else code page glyphs
-    const char* term;    // TERM, or nullptr
-    const char* noColor; // NO_COLOR, or nullptr
-    // A screen that obeys no control sequence (the PC's own): every byte from 32 up, DEL
-    // included, shows as its glyph.
-    bool showsEveryByte = false;
+    const char* term;           // TERM, or nullptr; only a terminal heeds it
+    const char* noColor;        // NO_COLOR, or nullptr
 };
 
 using HostFile = std::intptr_t; // a descriptor or a handle

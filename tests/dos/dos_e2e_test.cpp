@@ -314,7 +314,8 @@ TEST_F(DosBox, TheZipHoldsTheProgramAndAShortTextWithDosLineEnds) {
     }
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        EXPECT_LE(line.size(), 81u) << line; // 80 columns and the CR
+        // 79 columns and the CR: TYPE shows a line of 80 and then an empty row.
+        EXPECT_LE(line.size(), 80u) << line;
     }
 }
 

@@ -47,6 +47,14 @@ const std::vector<ShellCase> EndingCases = {
     {"CUT", "", Ending::Success, 0, ""},
 };
 
+// Under a resident program that changes the 32-bit registers' high halves, ESP's included, and
+// sets the direction flag across every DOS and video BIOS call.
+const std::vector<ShellCase> ClobberedCases = {
+    {"ROK", "", Ending::Success, 0, ""},
+    {"RHELP", "/?", Ending::Help, 2, ""},
+    {"RFAIL", "A:\\NONE", Ending::Failure, 1, "A:\\NONE\\LASTTIME.TXT"},
+};
+
 // The record's drive is write-protected: with a record there and without.
 const std::vector<ShellCase> ProtectedCases = {
     {"WP", "B:\\", Ending::Failure, 1, "B:\\LASTTIME.TXT"},
@@ -227,6 +235,15 @@ std::vector<Boot> Boots() {
     endings.batch = ShellLines(EndingCases);
     boots.push_back(endings);
 
+    Boot clobbered{"clobbered"};
+    clobbered.directories = {"R", "ROK", "RHELP", "RFAIL"};
+    clobbered.files["CLOBBER.COM"] = ReadFile(DOVRIN_DOS_BUILD "/CLOBBER.COM");
+    clobbered.files["ROK/LASTTIME.TXT"] = OldRecord;
+    clobbered.batch = {"A:\\CLOBBER"};
+    const std::vector<std::string> clobberedLines = ShellLines(ClobberedCases);
+    clobbered.batch.insert(clobbered.batch.end(), clobberedLines.begin(), clobberedLines.end());
+    boots.push_back(clobbered);
+
     Boot protectedDrive{"protected"};
     protectedDrive.directories = {"R", "WP", "WPNEW"};
     protectedDrive.second = SecondDrive::WriteProtected;
@@ -405,6 +422,15 @@ TEST_F(FreeDos, TheOrdinaryEndingsFromABatchFile) {
 
 TEST_F(FreeDos, ALongerRecordIsCutToSixtyFourBytes) {
     EXPECT_EQ(OnA(Ran("endings"), "CUT/LASTTIME.TXT"), Record1992());
+}
+
+// The run keeps its own 32-bit registers across DOS and the BIOS: every ending is as without
+// the resident program, and the record is written.
+TEST_F(FreeDos, AResidentProgramThatChangesThe32BitRegistersChangesNothing) {
+    const Booted& booted = Ran("clobbered");
+    ExpectShellCases(booted, ClobberedCases);
+    EXPECT_EQ(OnA(booted, "ROK/LASTTIME.TXT"), Record1992());
+    EXPECT_EQ(Records(booted.a).size(), 1u);
 }
 
 // DOS raises a critical error there; the run answers it itself and nobody is asked.

@@ -18,16 +18,25 @@
 
 namespace {
 
-// What each host's HostOpenConsole reports, one row per kind; the cell attribute is fuzzed.
-const HostConsole Consoles[] = {
+// What each host's HostOpenConsole reports, one row per kind, and what that kind promises; the
+// cell attribute is fuzzed, and so are TERM=dumb and NO_COLOR.
+struct ConsoleRow {
+    HostConsole console;
+    bool terminal;   // CR LF and the bell, not LF alone
+    bool attributes; // colours as attributes, not sequences
+    bool heedsTerm;  // TERM=dumb turns the colours off
+    bool utf8;       // from 128 up only well-formed UTF-8, and no C1 control
+    bool everyByte;  // DEL shows as its glyph
+};
+const ConsoleRow Consoles[] = {
     // POSIX, standard error a file or a pipe: a log.
-    {0x07, false, false, true, "xterm", nullptr},
+    {{HostConsoleKind::Log, 0x07, "xterm", nullptr}, false, false, true, true, false},
     // POSIX, standard error a terminal: sequences, UTF-8.
-    {0x07, true, false, true, "xterm", nullptr},
-    // Windows, a console: attributes, a code page.
-    {0x07, true, true, false, nullptr, nullptr},
+    {{HostConsoleKind::Terminal, 0x07, "xterm", nullptr}, true, false, true, true, false},
+    // Windows, a console: attributes, a code page; TERM means nothing to it.
+    {{HostConsoleKind::Console, 0x07, nullptr, nullptr}, true, true, false, false, false},
     // MS-DOS, the PC screen: attributes, every byte from 32 up a glyph.
-    {0x07, true, true, false, nullptr, nullptr, true},
+    {{HostConsoleKind::PcScreen, 0x07, nullptr, nullptr}, true, true, false, false, true},
 };
 constexpr std::size_t ConsoleKinds = sizeof Consoles / sizeof Consoles[0];
 
@@ -154,7 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ResetFake();
     FakeHost& host = Fake();
-    host.console = Consoles[kind % ConsoleKinds];
+    const ConsoleRow& row = Consoles[kind % ConsoleKinds];
+    host.console = row.console;
     host.console.cellAttribute = start;
     if ((shape & 4u) != 0) {
         host.console.term = "dumb";
@@ -175,7 +185,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CommandOutcome outcome =
         DecideCommandLine({host.tail, host.tailSplit, host.tailMayBeCut});
     const std::string path = std::string(outcome.path) + std::string(outcome.pathEnd);
-    const HostConsole& console = host.console;
 
     Check(status == 0 || status == 1 || status == 2);
     bool created = false;
@@ -203,10 +212,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The console back in its start attribute, and only the run's own controls sent.
     Rendition shown;
-    const bool colours = console.isTerminal && (shape & 12u) == 0;
+    const bool colours = row.terminal && (shape & 8u) == 0 && (!row.heedsTerm || (shape & 4u) == 0);
     const std::string text =
-        colours && !console.takesAttributes ? WithoutSequences(host.screen, shown) : host.screen;
-    if (colours && console.takesAttributes) {
+        colours && !row.attributes ? WithoutSequences(host.screen, shown) : host.screen;
+    if (colours && row.attributes) {
         Check(host.attributes.empty() || host.attributes.back() == (start & 0x7Fu));
     } else {
         Check(host.attributes.empty());
@@ -215,12 +224,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t bells = 0;
     for (const char byte : text) {
         const auto code = static_cast<unsigned char>(byte);
-        Check(code >= 32 || byte == '\n' || (console.isTerminal && (byte == '\r' || byte == '\a')));
-        Check(console.showsEveryByte || code != 127);
+        Check(code >= 32 || byte == '\n' || (row.terminal && (byte == '\r' || byte == '\a')));
+        Check(row.everyByte || code != 127);
         bells += byte == '\a' ? 1 : 0;
     }
-    Check(bells == (status == 1 && console.isTerminal ? 1u : 0u)); // a name never rings it
-    Check(!console.readsUtf8 || IsUtf8WithoutC1(text));
+    Check(bells == (status == 1 && row.terminal ? 1u : 0u)); // a name never rings it
+    Check(!row.utf8 || IsUtf8WithoutC1(text));
     // A failure names the path whole: a name of printable ASCII shows as it is.
     if (status == 1) {
         const std::size_t message = text.find("Unable to write ");
@@ -228,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool printable =
             path.find_first_not_of(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                    "[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~") == std::string::npos;
-        const std::string lineEnd = console.isTerminal ? "\r\n" : "\n";
+        const std::string lineEnd = row.terminal ? "\r\n" : "\n";
         Check(!printable || text.compare(message + 16, path.size() + 1 + lineEnd.size(),
                                          path + "!" + lineEnd) == 0);
     }

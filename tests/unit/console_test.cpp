@@ -45,22 +45,26 @@ TEST(ConsoleStart, TakesTheCellUnderTheCursorWithBlinkCleared) {
     }
 }
 
-TEST(ConsoleShowsColor, OnlyOnATerminalThatIsNotDumbWithoutNoColor) {
+TEST(ConsoleShowsColor, NeverInALogOnATerminalThatIsNotDumbAndNotWithNoColor) {
+    using enum HostConsoleKind;
     struct Case {
-        bool isTerminal;
+        HostConsoleKind kind;
         const char* term;
         const char* noColor;
         bool expected;
     };
     const Case cases[] = {
-        {true, "xterm", nullptr, true},   {true, nullptr, nullptr, true},
-        {true, "dumb", nullptr, false},   {true, "dumber", nullptr, true},
-        {true, "xterm", "", true},        {true, "xterm", "1", false},
-        {false, "xterm", nullptr, false},
+        {Terminal, "xterm", nullptr, true}, {Terminal, nullptr, nullptr, true},
+        {Terminal, "dumb", nullptr, false}, {Terminal, "dumber", nullptr, true},
+        {Terminal, "xterm", "", true},      {Terminal, "xterm", "1", false},
+        {Log, "xterm", nullptr, false},     {Log, nullptr, nullptr, false},
+        {Console, "dumb", nullptr, true},   {Console, nullptr, "1", false},
+        {Console, nullptr, "", true},       {PcScreen, nullptr, nullptr, true},
+        {PcScreen, "dumb", nullptr, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ConsoleShowsColor(c.isTerminal, c.term, c.noColor), c.expected)
-            << c.isTerminal << " " << (c.term ? c.term : "(unset)") << " "
+        EXPECT_EQ(ConsoleShowsColor(c.kind, c.term, c.noColor), c.expected)
+            << int(c.kind) << " " << (c.term ? c.term : "(unset)") << " "
             << (c.noColor ? c.noColor : "(unset)");
     }
 }
@@ -104,7 +108,9 @@ void FailureLines() {
     RunToEnd([] { ReportWriteFailure("X"); });
 }
 
-const HostConsole Terminal{0x07, true, false, true, "xterm", nullptr};
+const HostConsole Terminal{HostConsoleKind::Terminal, 0x07, "xterm", nullptr};
+const HostConsole CodePage{HostConsoleKind::Console, 0x07, nullptr, nullptr};
+const HostConsole Screen{HostConsoleKind::PcScreen, 0x07, nullptr, nullptr};
 
 TEST(ConsoleRendering, SendsSequencesOnlyWhenTheShownAttributeChanges) {
     struct Case {
@@ -192,16 +198,16 @@ TEST(ConsoleRendering, PlainTextWhereColoursAreNotShown) {
     };
     const Case cases[] = {
         // A terminal without colours still gets CR LF and the bell.
-        {{0x07, true, false, true, "dumb", nullptr}, "DOVRIN x?\r\n\a\r\n"},
-        {{0x07, true, false, true, "xterm", "1"}, "DOVRIN x?\r\n\a\r\n"},
-        {{0x07, true, true, false, nullptr, "1"}, "DOVRIN x?\r\n\a\r\n"},
+        {{HostConsoleKind::Terminal, 0x07, "dumb", nullptr}, "DOVRIN x?\r\n\a\r\n"},
+        {{HostConsoleKind::Terminal, 0x07, "xterm", "1"}, "DOVRIN x?\r\n\a\r\n"},
+        {{HostConsoleKind::Console, 0x07, nullptr, "1"}, "DOVRIN x?\r\n\a\r\n"},
         // A log (a file, a pipe): LF, no bell, the empty line kept.
-        {{0x07, false, false, true, "xterm", nullptr}, "DOVRIN x?\n\n"},
-        {{0x07, false, true, false, nullptr, nullptr}, "DOVRIN x?\n\n"},
+        {{HostConsoleKind::Log, 0x07, "xterm", nullptr}, "DOVRIN x?\n\n"},
+        {{HostConsoleKind::Log, 0x07, nullptr, nullptr}, "DOVRIN x?\n\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Render(c.console, operations), c.expected)
-            << c.console.isTerminal << " " << (c.console.term ? c.console.term : "(unset)");
+            << int(c.console.kind) << " " << (c.console.term ? c.console.term : "(unset)");
     }
 }
 
@@ -254,23 +260,16 @@ TEST(WriteText, ShowsOnlyWellFormedTextAndASubstituteForTheRest) {
             const auto code = static_cast<unsigned char>(byte);
             glyphs += code >= 128 || (code >= 32 && code != 127) ? std::string(1, byte) : "?";
         }
-        const HostConsole codePage{0x07, true, true, false, nullptr, nullptr};
-        EXPECT_EQ(Render(codePage, [&] { WriteText(c.text); }), glyphs) << c.name;
+        EXPECT_EQ(Render(CodePage, [&] { WriteText(c.text); }), glyphs) << c.name;
+        // A log is held to the terminal's rule: it may be shown on one later.
+        const HostConsole log{HostConsoleKind::Log, 0x07, nullptr, nullptr};
+        EXPECT_EQ(Render(log, [&] { WriteText(c.text); }), c.shown) << c.name;
     }
 }
 
 // A name as each destination shows it: a terminal that reads UTF-8, a console with a code page,
 // and the PC screen, which obeys no control sequence and so shows every byte from 32 up.
 TEST(WriteName, ThePcScreenShowsEveryByteFrom32UpAsItsGlyph) {
-    const HostConsole utf8 = Terminal;
-    const HostConsole codePage{0x07, true, true, false, nullptr, nullptr};
-    const HostConsole screen{.cellAttribute = 0x07,
-                             .isTerminal = true,
-                             .takesAttributes = true,
-                             .readsUtf8 = false,
-                             .term = nullptr,
-                             .noColor = nullptr,
-                             .showsEveryByte = true};
     struct Case {
         std::string name;
         std::string onUtf8, onCodePage, onScreen;
@@ -290,12 +289,12 @@ TEST(WriteName, ThePcScreenShowsEveryByteFrom32UpAsItsGlyph) {
         {"a\x1b\x07\x01", "a???", "a???", "a???"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Render(utf8, [&] { WriteName(c.name); }), c.onUtf8) << c.name;
-        EXPECT_EQ(Render(codePage, [&] { WriteName(c.name); }), c.onCodePage) << c.name;
-        EXPECT_EQ(Render(screen, [&] { WriteName(c.name); }), c.onScreen) << c.name;
+        EXPECT_EQ(Render(Terminal, [&] { WriteName(c.name); }), c.onUtf8) << c.name;
+        EXPECT_EQ(Render(CodePage, [&] { WriteName(c.name); }), c.onCodePage) << c.name;
+        EXPECT_EQ(Render(Screen, [&] { WriteName(c.name); }), c.onScreen) << c.name;
     }
     // The bell still rings, and shows nothing, in a text of the run's own.
-    EXPECT_EQ(Render(screen, [] { WriteText("a\a"); }), "a\a");
+    EXPECT_EQ(Render(Screen, [] { WriteText("a\a"); }), "a\a");
 }
 
 TEST(ShownLength, CountsTheBytesOfOneCharacter) {
@@ -344,7 +343,7 @@ TEST(FlushConsole, SendsWhatIsHeldAtOnceAndNothingWhenNothingIs) {
 // A console that takes attributes (the Windows console) gets each change as one call, before
 // the text it applies to, and the attribute it started in at the end. {XX} marks a call.
 TEST(ConsoleRendering, AttributesForAConsoleThatTakesThem) {
-    const HostConsole console{0x9E, true, true, false, nullptr, nullptr};
+    const HostConsole console{HostConsoleKind::Console, 0x9E, nullptr, nullptr};
     struct Case {
         const char* name;
         std::function<void()> operations;

@@ -25,10 +25,8 @@ struct FakeHost {
     std::vector<std::string> calls;
     std::string file; // what is in the file: an older record until written over
     bool fileOpen = false;
-    HostConsole console{.cellAttribute = 0x07,
-                        .isTerminal = true,
-                        .takesAttributes = false,
-                        .readsUtf8 = true,
+    HostConsole console{.kind = HostConsoleKind::Terminal,
+                        .cellAttribute = 0x07,
                         .term = "xterm",
                         .noColor = nullptr};
     std::string screen;                     // the console's bytes, and {XX} for each attribute set

@@ -116,7 +116,7 @@ TEST(RunSequence, EachEndingItsScreenStatusAndSteps) {
     };
     for (const Case& c : cases) {
         ResetFake();
-        Fake().console.isTerminal = c.isTerminal;
+        Fake().console.kind = c.isTerminal ? HostConsoleKind::Terminal : HostConsoleKind::Log;
         Fake().tail = c.tail;
         Fake().fault = c.fault;
         Fake().clockFails = c.clockFails;
@@ -165,7 +165,7 @@ TEST(RunSequence, EachEndingLeavesAConsoleInTheAttributeItStartedIn) {
     for (const Case& c : cases) {
         ResetFake();
         Fake().console.cellAttribute = 0x9E; // blinking yellow on blue under the cursor
-        Fake().console.takesAttributes = true;
+        Fake().console.kind = HostConsoleKind::Console;
         Fake().tail = c.tail;
         Fake().fault = c.fault;
         EXPECT_EQ(RunToEnd([] { RunSequence(); }), c.status) << c.name;

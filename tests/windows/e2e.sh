@@ -2,15 +2,16 @@
 # dovrin.exe under wine, as a user runs it: no argument, a directory as Z:\... and as a relative
 # sub\, a missing directory, each help switch. With standard output redirected wine gives the
 # program no console, so its texts arrive on standard error as a log: plain, LF, no bell. Then
-# in a pseudo-terminal, a console with a light theme (color F0) through a run. Runs at a chosen
-# time go through libfaketime itself, not its `faketime` wrapper, whose semaphore in /dev/shm
-# clashes with one a killed run left behind for the same process id. The library reaches wine
-# only with the wine server already running outside it (tools/test-windows starts it), and with
-# NO_FAKE_STAT.
+# in a pseudo-terminal, a console with a light theme (color F0) through a run, and the Windows
+# text's example batch file. Runs at a chosen time go through libfaketime itself, not its
+# `faketime` wrapper, whose semaphore in /dev/shm clashes with one a killed run left behind for
+# the same process id. The library reaches wine only with the wine server already running
+# outside it (tools/test-windows starts it), and with NO_FAKE_STAT.
 set -uo pipefail
 exe=$(realpath "$1")
 faketime_library=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 # wine64's own architecture
 texts=$(realpath "$(dirname "$0")/../expected")
+windows_text=$(realpath "$(dirname "$0")/../../doc/dovrin-windows.txt.in")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -123,7 +124,9 @@ long_names
 
 # A light console theme through a run, in a pseudo-terminal where wine gives the program a console
 # and shows its attributes as ANSI colours. Bright white (107) is the background that color F0
-# gives; the run's colours keep it, and cmd's own "after" comes out black (30) on it again.
+# gives; the run's texts are on light grey (47), the background with bit 7 cleared, where no
+# text colour is the background's, and cmd's own "after" comes out black (30) on bright white
+# again.
 light_theme() {
     local windows_exe="Z:${exe//\//\\}" raw fg=39 bg=49 token code codes shown=""
     local name=${banner%% *} succeeded=${success%$'\n'} # the banner's first word, the success line
@@ -148,12 +151,39 @@ light_theme() {
         *) shown+="$token $fg/$bg, " ;;
         esac
     done < <(grep -aoE $'\e\\[[0-9;]*m|before|'"${name//./\\.}|${succeeded}|after" pty)
-    # The banner in colours of its own, each word on the bright white of the start.
-    [[ $shown =~ ^"before 30/107, $name "(3[1-9]|9[0-7])"/107, $succeeded "[0-9]+"/107, after 30/107, "$ ]] ||
+    # The banner in colours of its own, each word on light grey, then the start again.
+    [[ $shown =~ ^"before 30/107, $name "(3[1-9]|9[0-7])"/47, $succeeded "[0-9]+"/47, after 30/107, "$ ]] ||
         fail "a light console theme through a run: $shown from $(tr -s ' ' <<<"$raw")"
 }
 light_theme
 rm -f LASTTIME.TXT
+
+# The Windows text's example batch file as a user copies it, with dovrin.exe in the place of
+# dovrin: it says what each ending did, and a run that Ctrl+C ends (cmd's own exit with that
+# status stands in for it) is no success.
+example_batch() {
+    local example line command expected got
+    example=$(sed -n '/^  @ECHO OFF$/,/^  ECHO dovrin showed its help screen\.$/s/^  //p' "$windows_text")
+    [ -n "$example" ] || { fail "no example batch file in $windows_text"; return; }
+    mkdir -p PL
+    while IFS='|' read -r command expected; do
+        : >example.bat
+        while IFS= read -r line; do
+            [ "$line" = 'dovrin C:\PL' ] && line=$command
+            printf '%s\r\n' "$line" >>example.bat
+        done <<<"$example"
+        timeout 60 wine cmd /c example.bat >out 2>err </dev/null
+        got=$(tr -d '\r' <out)
+        [ "$got" = "$expected" ] || fail "the example batch after $command says: $got"
+    done <<CASES
+Z:${exe//\//\\} PL|The record is written.
+Z:${exe//\//\\} none|No record written in C:\PL.
+Z:${exe//\//\\} /?|dovrin showed its help screen.
+cmd /c exit -1073741510|No record written in C:\PL.
+CASES
+    [ -f PL/LASTTIME.TXT ] || fail "the example batch wrote no record"
+}
+example_batch
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures failed" >&2

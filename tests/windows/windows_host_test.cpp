@@ -60,10 +60,11 @@ TEST_F(WindowsConsole, StartsInTheAttributeUnderTheCursorWithBlinkCleared) {
     }
 }
 
-// On this console bit 7 is the background's intensity and the high byte holds display bits:
-// each attribute set keeps them from the start, the model's blink is not shown, and the start
-// attribute comes back whole, so a light theme (color F0) stays black on bright white.
-TEST_F(WindowsConsole, EveryAttributeKeepsTheStartsHighBitsAndTheStartComesBackWhole) {
+// On this console bit 7 is the background's intensity, not blink, and the high byte holds
+// display bits: each text is drawn with bit 7 cleared, so no text colour (10-15) is its
+// background's (0-7), and with the start's high byte. The start's own colours are its whole
+// attribute, so a light theme (color F0) is black on bright white again at the end.
+TEST_F(WindowsConsole, TextsClearBitSevenAndTheStartComesBackWhole) {
     struct Case {
         std::uint16_t start;
         const char* failure[5]; // as FailureScreen takes them
@@ -71,10 +72,11 @@ TEST_F(WindowsConsole, EveryAttributeKeepsTheStartsHighBitsAndTheStartComesBackW
     };
     const Case cases[] = {
         {0x07, {"000B", "000E", "000D", "000C", "0007"}, "{000F}help\r\n{0007}"},
-        {0x9E, {"009B", "009E", "009D", "009C", "009E"}, "{009F}help\r\n{009E}"},
-        {0xF0, {"00FB", "00FE", "00FD", "00FC", "00F0"}, "{00FF}help\r\n{00F0}"},
-        {0x4F0, {"04FB", "04FE", "04FD", "04FC", "04F0"}, "{04FF}help\r\n{04F0}"},
-        {0x80F0, {"80FB", "80FE", "80FD", "80FC", "80F0"}, "{80FF}help\r\n{80F0}"},
+        {0x9E, {"001B", "009E", "001D", "001C", "009E"}, "{001F}help\r\n{009E}"},
+        {0xF0, {"007B", "007E", "007D", "007C", "00F0"}, "{007F}help\r\n{00F0}"},
+        {0xA0, {"002B", "002E", "002D", "002C", "00A0"}, "{002F}help\r\n{00A0}"},
+        {0x4F0, {"047B", "047E", "047D", "047C", "04F0"}, "{047F}help\r\n{04F0}"},
+        {0x80F0, {"807B", "807E", "807D", "807C", "80F0"}, "{807F}help\r\n{80F0}"},
     };
     for (const Case& c : cases) {
         Console().cellAttribute = c.start;
@@ -117,7 +119,7 @@ TEST_F(WindowsConsole, CtrlCPutsTheStartAttributeBackAndLetsTheProcessEnd) {
         FlushConsole();
         char expected[64];
         std::snprintf(expected, sizeof expected, "{%04X}Creates\r\n{%04X}Successful!\r\n",
-                      (start & 0xFFF0) | 13, start); // light magenta on the start background
+                      (start & 0xFF70) | 13, start); // light magenta, bit 7 cleared
         EXPECT_EQ(Console().console, expected) << start;
     }
 }
@@ -133,6 +135,16 @@ TEST_F(WindowsConsole, NoColourWhenAskedForNone) {
     _putenv("NO_COLOR=1");
     Console().cellAttribute = 0xF0;
     EXPECT_EQ(Render(Failure), PlainFailure("\r\n", "\a"));
+}
+
+// TERM describes a terminal that takes sequences: a console shows its colours whatever it says.
+TEST_F(WindowsConsole, TermMeansNothingToTheConsole) {
+    for (const char* term : {"TERM=dumb", "TERM=xterm"}) {
+        _putenv(term);
+        Console().cellAttribute = 0x07;
+        EXPECT_EQ(Render(Failure), FailureScreen({"000B", "000E", "000D", "000C", "0007"})) << term;
+    }
+    _putenv("TERM=");
 }
 
 } // namespace

@@ -128,13 +128,10 @@ HostConsole HostOpenConsole() {
     Shown.column = static_cast<std::uint8_t>(cursor);
     const std::uint16_t cell = Video(0x0800, static_cast<std::uint16_t>(Shown.page << 8), 0, 0);
     Shown.attribute = static_cast<std::uint8_t>(cell >> 8);
-    return {.cellAttribute = Shown.attribute,
-            .isTerminal = true,
-            .takesAttributes = true,
-            .readsUtf8 = false,
+    return {.kind = HostConsoleKind::PcScreen,
+            .cellAttribute = Shown.attribute,
             .term = nullptr,
-            .noColor = nullptr,
-            .showsEveryByte = true};
+            .noColor = nullptr};
 }
 
 void HostWriteConsole(const char* bytes, std::size_t size) {

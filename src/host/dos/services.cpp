@@ -1,19 +1,55 @@
-// The calls themselves. DOS keeps every register it does not answer in.
+// The calls themselves. DOS and the BIOS keep the 16-bit registers they do not answer in, but
+// nothing promises the high halves of the 32-bit ones: a resident program of 16-bit code may
+// use them and leave them changed. Each call goes through Interrupt, which puts back what the
+// compiled code relies on.
 #include "host/dos/services.h"
 
 namespace {
 
+// EAX to EDX as an interrupt takes and leaves them, high halves included.
+struct Registers {
+    std::uint32_t ax;
+    std::uint32_t bx = 0;
+    std::uint32_t cx = 0;
+    std::uint32_t dx = 0;
+};
+
+// INT `vector` with `r`; true when it came back with the carry flag clear. EAX to EDX are
+// handed back whole, so the compiler keeps nothing of its own in them across the call;
+// everything else it relies on is put back: ESI, EDI and EBP whole, DS (which some video
+// BIOSes change), ESP's high half (0, which 32-bit addressing through ESP needs in real
+// mode) and the direction flag (clear, as the string instructions the compiler emits expect).
+template <std::uint8_t Vector>
+bool Interrupt(Registers& r) {
+    bool failed = false;
+    asm volatile("pushl %%esi\n\t"
+                 "pushl %%edi\n\t"
+                 "pushl %%ebp\n\t"
+                 "pushw %%ds\n\t"
+                 "int %[vector]\n\t"
+                 "popw %%ds\n\t"
+                 "popl %%ebp\n\t"
+                 "popl %%edi\n\t"
+                 "popl %%esi\n\t"
+                 "movzwl %%sp, %%esp\n\t"
+                 "cld"
+                 : "=@ccc"(failed), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
+                 : [vector] "i"(Vector)
+                 : "memory");
+    return !failed;
+}
+
+std::uint32_t Offset(const void* pointer) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+
 // An INT 21h call on a handle or a name: the carry flag says it failed, AX holds the answer.
 bool DosCall(std::uint16_t function, std::uint16_t bx, std::uint16_t cx, const void* dx,
              std::uint16_t* ax) {
-    bool failed = false;
-    std::uint16_t answer = 0;
-    asm volatile("int $0x21"
-                 : "=@ccc"(failed), "=a"(answer)
-                 : "a"(function), "b"(bx), "c"(cx), "d"(dx)
-                 : "memory");
-    *ax = answer;
-    return !failed;
+    Registers r{function, bx, cx, Offset(dx)};
+    const bool done = Interrupt<0x21>(r);
+    *ax = static_cast<std::uint16_t>(r.ax);
+    return done;
 }
 
 } // namespace
@@ -42,27 +78,23 @@ bool DosClose(std::uint16_t handle) {
 }
 
 std::uint16_t DosVersion() {
-    std::uint16_t ax = 0x3000;
-    asm volatile("int $0x21" : "+a"(ax) : : "ebx", "ecx");
-    return static_cast<std::uint16_t>(ax << 8 | ax >> 8);
+    Registers r{0x3000};
+    Interrupt<0x21>(r);
+    return static_cast<std::uint16_t>(r.ax << 8 | (r.ax >> 8 & 0xFFu));
 }
 
 DosDate DosReadDate() {
-    std::uint16_t dx = 0;
-    std::uint16_t cx = 0;
-    std::uint16_t ax = 0x2A00;
-    asm volatile("int $0x21" : "+a"(ax), "=c"(cx), "=d"(dx));
-    return {cx, static_cast<std::uint8_t>(dx >> 8), static_cast<std::uint8_t>(dx),
-            static_cast<std::uint8_t>(ax)};
+    Registers r{0x2A00};
+    Interrupt<0x21>(r);
+    return {static_cast<std::uint16_t>(r.cx), static_cast<std::uint8_t>(r.dx >> 8),
+            static_cast<std::uint8_t>(r.dx), static_cast<std::uint8_t>(r.ax)};
 }
 
 DosTime DosReadTime() {
-    std::uint16_t dx = 0;
-    std::uint16_t cx = 0;
-    std::uint16_t ax = 0x2C00;
-    asm volatile("int $0x21" : "+a"(ax), "=c"(cx), "=d"(dx));
-    return {static_cast<std::uint8_t>(cx >> 8), static_cast<std::uint8_t>(cx),
-            static_cast<std::uint8_t>(dx >> 8), static_cast<std::uint8_t>(dx)};
+    Registers r{0x2C00};
+    Interrupt<0x21>(r);
+    return {static_cast<std::uint8_t>(r.cx >> 8), static_cast<std::uint8_t>(r.cx),
+            static_cast<std::uint8_t>(r.dx >> 8), static_cast<std::uint8_t>(r.dx)};
 }
 
 void DosExit(std::uint8_t status) {
@@ -70,20 +102,17 @@ void DosExit(std::uint8_t status) {
     __builtin_unreachable();
 }
 
-// BP (and on some machines DS) do not survive every video BIOS call.
 std::uint16_t Video(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx,
                     std::uint16_t* dxOut, std::uint16_t* bxOut) {
-    asm volatile("pushw %%bp\n\tpushw %%ds\n\tint $0x10\n\tpopw %%ds\n\tpopw %%bp"
-                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
-                 :
-                 : "memory", "esi", "edi");
+    Registers r{ax, bx, cx, dx};
+    Interrupt<0x10>(r);
     if (dxOut != nullptr) {
-        *dxOut = dx;
+        *dxOut = static_cast<std::uint16_t>(r.dx);
     }
     if (bxOut != nullptr) {
-        *bxOut = bx;
+        *bxOut = static_cast<std::uint16_t>(r.bx);
     }
-    return ax;
+    return static_cast<std::uint16_t>(r.ax);
 }
 
 // Through FS, which the compiled code never uses.

@@ -58,6 +58,10 @@ DosStart:
     movw $FailCriticalError, %dx
     int $0x21
 
+    /* The string instructions here and in the compiled code go forwards; a resident program
+       may have left the direction flag set. The compiled code's own DOS calls put back what
+       it relies on themselves (services.cpp). */
+    cld
     popw %bx
     movw $BssStart, %di
     movw $BssEnd, %cx

@@ -136,10 +136,8 @@ bool HostCloseFile(HostFile file) {
 }
 
 HostConsole HostOpenConsole() {
-    return {.cellAttribute = 0x07,
-            .isTerminal = isatty(STDERR_FILENO) == 1,
-            .takesAttributes = false,
-            .readsUtf8 = true,
+    return {.kind = isatty(STDERR_FILENO) == 1 ? HostConsoleKind::Terminal : HostConsoleKind::Log,
+            .cellAttribute = 0x07,
             .term = std::getenv("TERM"),
             .noColor = std::getenv("NO_COLOR")};
 }

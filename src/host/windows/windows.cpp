@@ -16,7 +16,7 @@ const char* Tail[1] = {""};
 WinHandle Console = nullptr;
 bool ConsoleTakesAttributes = false;
 // The whole attribute under the cursor at the start. Its bit 7 and high byte are background
-// intensity and display bits on this console, not blink: every attribute set keeps them.
+// intensity and display bits on this console, not blink.
 std::uint16_t StartCell = 0x07;
 
 // Ctrl-C runs its handler on a thread of its own: once it has put the start attribute back, no
@@ -104,11 +104,10 @@ HostConsole HostOpenConsole() {
         // No console: plain text to standard error, a log (LF, no bell).
         Console = WinStandardError(); // StartCell is still 0x07: set only on success
     }
-    return {.cellAttribute = static_cast<std::uint8_t>(StartCell & 0xFFu),
-            .isTerminal = ConsoleTakesAttributes, // a screen: CR LF and the bell
-            .takesAttributes = ConsoleTakesAttributes,
-            .readsUtf8 = false,
-            .term = std::getenv("TERM"),
+    // TERM describes a terminal that takes sequences, which a Windows console is not.
+    return {.kind = ConsoleTakesAttributes ? HostConsoleKind::Console : HostConsoleKind::Log,
+            .cellAttribute = static_cast<std::uint8_t>(StartCell & 0xFFu),
+            .term = nullptr,
             .noColor = std::getenv("NO_COLOR")};
 }
 
@@ -117,12 +116,16 @@ void HostWriteConsole(const char* bytes, std::size_t size) {
 }
 
 void HostSetConsoleAttribute(std::uint8_t attribute) {
-    // The console has no blink: the model's low seven bits, the start's bit 7 and high byte.
-    // So the start attribute itself comes back whole at the end.
+    // The console has no blink, and its bit 7 is the background's intensity: texts take the
+    // model's low seven bits, so no text colour (10-15) is ever its background's (0-7), with
+    // the start's high byte. The start attribute itself, all 16 bits, is the one set whole.
+    const auto start = static_cast<std::uint8_t>(StartCell & 0x7Fu);
+    const auto cell = attribute == start
+                          ? StartCell
+                          : static_cast<std::uint16_t>((attribute & 0x7Fu) | (StartCell & 0xFF00u));
     AcquireSRWLockExclusive(&AttributeLock);
     if (ConsoleTakesAttributes && !Interrupted) {
-        WinSetAttribute(Console,
-                        static_cast<std::uint16_t>((attribute & 0x7Fu) | (StartCell & 0xFF80u)));
+        WinSetAttribute(Console, cell);
     }
     ReleaseSRWLockExclusive(&AttributeLock);
 }
