@@ -517,10 +517,20 @@ std::vector<std::string> SuccessRows() {
 
 std::vector<std::string> FailureRows(const std::string& shownPath) {
     std::vector<std::string> rows = BannerLines();
-    const std::string line = FailureLine(shownPath);
-    for (std::size_t at = 0; at < line.size(); at += Columns) {
-        rows.push_back(line.substr(at, Columns));
+    // 80 characters a row: a UTF-8 character takes one column, whatever its length.
+    std::string row;
+    int columns = 0;
+    for (const char c : FailureLine(shownPath)) {
+        const bool starts = (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
+        if (starts && columns == Columns) {
+            rows.push_back(row);
+            row.clear();
+            columns = 0;
+        }
+        row += c;
+        columns += starts ? 1 : 0;
     }
+    rows.push_back(row);
     rows.push_back("");
     return rows;
 }

@@ -135,7 +135,7 @@ TEST(Faults, DiskFullLeavesAnEmptyOrPartialFile) {
     MAKE_FAULT(tmpfs);
     FillUp(full);
     const RunResult run = RunDovrin({.args = {"full"}, .directory = dir.path});
-    ExpectFailure(run, "full\\LASTTIME.TXT");
+    ExpectFailure(run, "full/LASTTIME.TXT");
     ASSERT_TRUE(Exists(full + "/LASTTIME.TXT"));
     const std::string left = ReadFile(full + "/LASTTIME.TXT");
     EXPECT_LT(left.size(), 64u);
@@ -156,13 +156,14 @@ TEST(Faults, NoFreeInodesCreatesNothing) {
         close(fd);
     }
     const RunResult run = RunDovrin({.args = {"full\\"}, .directory = dir.path});
-    ExpectFailure(run, "full\\LASTTIME.TXT");
+    ExpectFailure(run, "full/LASTTIME.TXT");
     EXPECT_FALSE(Exists(full + "/LASTTIME.TXT"));
 }
 
 // A file-size limit makes the write fail rather than kill the run, and fails it before anything
 // is written: a write cut short would leave part of a record, and over an old one at 50 would
-// put the new date over the old time and year. The record that was there stays as it was.
+// put the new date over the old time and year. The record that was there stays as it was;
+// where there was none, the file was created before the write failed and is left empty.
 TEST(Faults, AFileSizeLimitBelowTheRecordIsAFailureThatChangesNothing) {
     for (const long limit : {0L, 10L, 50L, 63L}) {
         for (const bool existing : {false, true}) {
@@ -174,6 +175,7 @@ TEST(Faults, AFileSizeLimitBelowTheRecordIsAFailureThatChangesNothing) {
             }
             ExpectFailure(RunDovrin({.directory = dir.path, .fileSizeLimit = limit}),
                           "LASTTIME.TXT");
+            EXPECT_TRUE(Exists(file));
             EXPECT_EQ(ReadFile(file), existing ? Old : "");
         }
     }
@@ -264,7 +266,7 @@ TEST(Faults, WhatMayNotBeWrittenIsLeftAsItWas) {
             options.program = CopyForNobody(dir.path);
         }
         const auto before = Tree(work);
-        ExpectFailure(RunDovrin(options), c.directory ? "locked\\LASTTIME.TXT" : "LASTTIME.TXT");
+        ExpectFailure(RunDovrin(options), c.directory ? "locked/LASTTIME.TXT" : "LASTTIME.TXT");
         EXPECT_EQ(Tree(work), before);
     }
 }
@@ -304,7 +306,7 @@ TEST(Faults, SomethingElseNamedLikeTheFileIsLeftAsItWas) {
 TEST(Faults, AMissingDirectoryGetsNothing) {
     TempDir dir;
     ExpectFailure(RunDovrin({.args = {"none\\deeper"}, .directory = dir.path}),
-                  "none\\deeper\\LASTTIME.TXT");
+                  "none/deeper/LASTTIME.TXT");
     EXPECT_FALSE(Exists(dir.path + "/none"));
 }
 
