@@ -6,7 +6,7 @@
 #include <string_view>
 
 enum class CommandAction {
-    UseTarget, // path + pathEnd is the record's path, at most 79 characters
+    UseTarget, // path + pathEnd is the record's path, at most 79 bytes
     ShowHelp,
     ShowVersion,  // --version, where the host takes long options
     PathTooLong,  // path + pathEnd is the path as it would have been built

@@ -89,7 +89,7 @@ const std::vector<Case> BothShapes = {
     {{"\\h"}, Write, "\\h\\LASTTIME.TXT"},
     {{"\"My", "Files\""}, Write, "\"My\\LASTTIME.TXT"},
     {{"a\x7f"}, Write, "a\x7f\\LASTTIME.TXT"},
-    // Capacity: 79 characters with the file name.
+    // Capacity: 79 bytes with the file name.
     {{D66.c_str()}, Write, D66 + "\\LASTTIME.TXT"},
     {{D67.c_str()}, TooLong, D67 + "\\LASTTIME.TXT"},
     {{D66Slash.c_str()}, Write, D66Slash + "LASTTIME.TXT"},
