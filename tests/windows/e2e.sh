@@ -130,7 +130,7 @@ for option in --help --version; do
 done
 mkdir -- --version
 run 0 "${banner}${success}" --version
-check_record --version/LASTTIME.TXT
+check_record ./--version/LASTTIME.TXT
 rm -r -- --version
 
 # A light console theme through a run, in a pseudo-terminal where wine gives the program a console
