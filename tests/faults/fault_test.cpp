@@ -517,6 +517,9 @@ TEST(Faults, AClockThatCannotBeShownChangesNothing) {
 // started, nothing written; a whole record stamped in the zone or in UTC, status 0; a failure
 // with nothing written. Asia/Kolkata is 5:30 from UTC all year, so the minutes tell them apart.
 TEST(Faults, AMemoryLimitDropsTheZoneOrStopsTheRunButNeverLies) {
+    if (DOVRIN_SANITIZED) {
+        GTEST_SKIP() << "a sanitizer's own run-time dies under such limits, before the program";
+    }
     struct Sweep {
         const char* limit;
         long from;
@@ -563,7 +566,8 @@ TEST(Faults, AMemoryLimitDropsTheZoneOrStopsTheRunButNeverLies) {
             const std::string record = ReadFile(file);
             bool utc = false;
             bool zone = false;
-            for (std::time_t at = before; at <= after; ++at) {
+            // time() may lag the clock the run reads by a tick: a second either side.
+            for (std::time_t at = before - 1; at <= after + 1; ++at) {
                 utc = utc || record == RecordOf(stamp(at));
                 zone = zone || record == RecordOf(stamp(at + Kolkata));
             }
@@ -573,10 +577,7 @@ TEST(Faults, AMemoryLimitDropsTheZoneOrStopsTheRunButNeverLies) {
             amplyInZone = limit == sweep.ample && zone;
         }
         // With room to spare the zone is kept, so the sweep's runs were the program's own.
-        // AddressSanitizer reserves more than any such limit allows: it cannot start at all.
-#if !defined(__SANITIZE_ADDRESS__)
         EXPECT_TRUE(amplyInZone) << sweep.limit;
-#endif
         std::printf("%s: %d runs in UTC, %d in the zone\n", sweep.limit, inUtc, inZone);
     }
 }
