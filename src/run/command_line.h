@@ -1,4 +1,5 @@
-// The command line: help switches, switches passed over, and the directory for the record.
+// The command line: help switches, the version, switches passed over, and the directory for
+// the record.
 #pragma once
 
 #include "host/host.h"

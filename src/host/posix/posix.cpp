@@ -109,8 +109,8 @@ char HostPathSeparator() {
 }
 
 bool HostCreateFile(const char* path, HostFile* file) {
-    // The run's paths use "\"; this host's separator stands for it. The run's paths are far shorter
-    // than the system's own limit, which bounds the copy.
+    // The run's paths use "\", which stands for this host's separator. They are far shorter than
+    // the system's own limit, which bounds the copy.
     char name[PATH_MAX];
     std::size_t length = 0;
     for (; path[length] != '\0'; ++length) {
