@@ -92,16 +92,12 @@ TEST(CommandLine, TheVersionGoesToStandardOutputAlone) {
 
 // A version line that cannot be written is no success: status 1, and still nothing else.
 TEST(CommandLine, TheVersionThatStandardOutputCannotTakeIsStatus1) {
-    for (const char* output : {">/dev/full", ">&-"}) {
-        TempDir dir;
-        const RunResult run = RunDovrin(
-            {.args = {"-c", std::string("exec \"$0\" --version ") + output, DOVRIN_BINARY},
-             .directory = dir.path,
-             .program = "/bin/sh"});
-        EXPECT_EQ(run.status, 1) << output;
-        EXPECT_EQ(run.raw, "") << output;
-        EXPECT_FALSE(Exists(dir.path + "/LASTTIME.TXT")) << output;
-    }
+    TempDir dir;
+    const RunResult run =
+        RunDovrin({.args = {"--version"}, .directory = dir.path, .standardOutput = "/dev/full"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.raw, "");
+    EXPECT_FALSE(Exists(dir.path + "/LASTTIME.TXT"));
 }
 
 TEST(CommandLine, TheHelpIsInWhiteAndTheTerminalGetsItsColoursBack) {

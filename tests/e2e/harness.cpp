@@ -295,7 +295,8 @@ RunResult RunDovrin(const RunOptions& options) {
     const ErrorTo errorTo = !options.terminal && options.standardError == ErrorTo::Terminal
                                 ? ErrorTo::File
                                 : options.standardError;
-    const std::string outPath = TempFile();
+    const bool outputKept = options.standardOutput.empty();
+    const std::string outPath = outputKept ? TempFile() : options.standardOutput;
     const std::string errPath = errorTo == ErrorTo::File ? TempFile() : std::string();
     int errPipe[2] = {-1, -1};
     int report[2] = {-1, -1};
@@ -381,8 +382,10 @@ RunResult RunDovrin(const RunOptions& options) {
         result.standardError = ReadFile(errPath);
         unlink(errPath.c_str());
     }
-    result.standardOutput = ReadFile(outPath);
-    unlink(outPath.c_str());
+    if (outputKept) {
+        result.standardOutput = ReadFile(outPath);
+        unlink(outPath.c_str());
+    }
     ReadScreen(result);
     return result;
 }
