@@ -17,6 +17,9 @@ struct HostTail {
     // True where the host may have cut the line at its end (DOS, whose shell passes at most
     // 126 characters): an argument that runs to the end of the last piece may be incomplete.
     bool mayBeCut = false;
+    // True where users give long options (POSIX): --help and --version are switches there. On
+    // DOS and Windows they stay directory names, as every other long argument does everywhere.
+    bool longOptions = false;
 };
 
 // One reading of the real-time clock, broken down once in local time.
@@ -59,7 +62,11 @@ HostTail HostCommandTail();
 // False when the clock cannot be broken down into local time or its year does not fit.
 bool HostReadClock(HostClockReading* reading);
 
-// Opens the file at `path`, NUL-terminated, for writing (a "\" stands for the host's separator),
+// The separator of this host's paths: what each "\" of a path handed to HostCreateFile stands
+// for, and so what the run's messages show it as ('/' on POSIX, '\' on DOS and Windows).
+char HostPathSeparator();
+
+// Opens the file at `path`, NUL-terminated, for writing (a "\" stands for HostPathSeparator),
 // creating it when it does not exist. Every host writes an existing file over from its start,
 // never empties it first. POSIX refuses a symbolic link or a file that would block, Windows a
 // reparse point (a symbolic link or a junction); DOS creates only a file that is not there.
@@ -77,6 +84,10 @@ bool HostCutFile(HostFile file, std::size_t size);
 // Commits the data to the disk and closes the file; true only when both succeeded. The close
 // is tried whatever the commit gave. DOS before 3.3 has no commit: there the close alone.
 bool HostCloseFile(HostFile file);
+
+// Sends bytes to standard output, apart from the console; true only when all were written. The
+// version line is all that goes there.
+bool HostWriteOutput(const char* bytes, std::size_t size);
 
 // Opens the console's destination: standard error, or the screen itself.
 HostConsole HostOpenConsole();

@@ -9,6 +9,13 @@ namespace {
 // The characters that open a switch.
 constexpr std::string_view SwitchChars = "-/";
 
+// The long options, where the host's users give them.
+constexpr std::string_view HelpOption = "--help";
+constexpr std::string_view VersionOption = "--version";
+
+// The version comes from the build, which has it once.
+constexpr std::string_view VersionLine = "dovrin " DOVRIN_VERSION "\n";
+
 constexpr std::string_view RecordName = "LASTTIME.TXT";
 constexpr std::string_view RecordInDirectory = "\\LASTTIME.TXT";
 
@@ -57,13 +64,18 @@ CommandOutcome DirectoryOutcome(std::string_view directory, bool mayBeCut) {
     return {action, directory, pathEnd};
 }
 
-// True when `argument` settles the outcome: a help switch or a directory. Other switches are
-// passed over, but not one that may have been cut: it may be the start of a directory.
-bool Decide(std::string_view argument, bool mayBeCut, CommandOutcome& outcome) {
+// True when `argument` settles the outcome: a help or version switch, or a directory. Other
+// switches are passed over, but not one that may have been cut: it may be the start of a
+// directory. So may "--version", which would answer 0 where a record was meant.
+bool Decide(std::string_view argument, bool mayBeCut, bool longOptions, CommandOutcome& outcome) {
     const bool isSwitch =
         argument.size() == 2 && SwitchChars.find(argument[0]) != std::string_view::npos;
-    if (isSwitch && IsHelpSwitch(argument)) {
+    if ((isSwitch && IsHelpSwitch(argument)) || (longOptions && argument == HelpOption)) {
         outcome = {CommandAction::ShowHelp, {}, {}};
+        return true;
+    }
+    if (longOptions && argument == VersionOption && !mayBeCut) {
+        outcome = {CommandAction::ShowVersion, {}, {}};
         return true;
     }
     if (isSwitch && !mayBeCut) {
@@ -81,7 +93,8 @@ CommandOutcome DecideCommandLine(const HostTail& tail) {
         const char* piece = tail.pieces[i];
         const bool last = i + 1 == tail.pieces.size();
         if (tail.split) {
-            if (piece[0] != '\0' && Decide(piece, last && tail.mayBeCut, outcome)) {
+            if (piece[0] != '\0' &&
+                Decide(piece, last && tail.mayBeCut, tail.longOptions, outcome)) {
                 return outcome;
             }
             continue;
@@ -90,7 +103,7 @@ CommandOutcome DecideCommandLine(const HostTail& tail) {
         for (std::string_view argument = NextArgument(piece, position); !argument.empty();
              argument = NextArgument(piece, position)) {
             const bool atEnd = last && piece[position] == '\0';
-            if (Decide(argument, atEnd && tail.mayBeCut, outcome)) {
+            if (Decide(argument, atEnd && tail.mayBeCut, tail.longOptions, outcome)) {
                 return outcome;
             }
         }
@@ -98,11 +111,12 @@ CommandOutcome DecideCommandLine(const HostTail& tail) {
     return outcome;
 }
 
-void ReadCommandLine() {
-    const CommandOutcome outcome = DecideCommandLine(HostCommandTail());
-    // Both endings end the run; only a path that fits, whole, goes on to the record.
+void ReadCommandLine(const CommandOutcome& outcome) {
+    // Every ending ends the run; only a path that fits, whole, goes on to the record.
     if (outcome.action == CommandAction::ShowHelp) {
         ShowHelp();
+    } else if (outcome.action == CommandAction::ShowVersion) {
+        ShowVersion();
     } else if (outcome.action == CommandAction::PathTooLong ||
                outcome.action == CommandAction::PathMayBeCut) {
         ReportWriteFailure(outcome.path, outcome.pathEnd);
@@ -120,4 +134,8 @@ void ShowHelp() {
         WriteLine(line);
     }
     EndRun(2);
+}
+
+void ShowVersion() {
+    EndRun(HostWriteOutput(VersionLine.data(), VersionLine.size()) ? 0 : 1);
 }

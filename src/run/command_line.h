@@ -1,4 +1,5 @@
-// The command line: help switches, switches passed over, and the directory for the record.
+// The command line: help switches, the version, switches passed over, and the directory for
+// the record.
 #pragma once
 
 #include "host/host.h"
@@ -6,8 +7,9 @@
 #include <string_view>
 
 enum class CommandAction {
-    UseTarget, // path + pathEnd is the record's path, at most 79 characters
+    UseTarget, // path + pathEnd is the record's path, at most 79 bytes
     ShowHelp,
+    ShowVersion,  // --version, where the host takes long options
     PathTooLong,  // path + pathEnd is the path as it would have been built
     PathMayBeCut, // the same, from a directory that the host may have cut short
 };
@@ -20,12 +22,18 @@ struct CommandOutcome {
 
 // The rules, from the command tail to what the run does. A raw line is split at codes 0-32
 // with no quoting; pieces the shell has split are each one argument as they stand. Where the
-// host may have cut the tail, an argument that runs to its end is not trusted: unless it asks
-// for help, it is a directory that cannot be written to.
+// host takes long options, --help and --version are switches; every other long argument is a
+// directory. Where the host may have cut the tail, an argument that runs to its end is not
+// trusted: unless it asks for help, it is a directory that cannot be written to.
 CommandOutcome DecideCommandLine(const HostTail& tail);
 
-// Sets TargetPath from the command tail, or ends the run: the help screen (status 2), or a
-// path too long to hold or perhaps cut short (status 1, nothing written).
-void ReadCommandLine();
+// Acts on the command line as decided: sets TargetPath, or ends the run: the help screen
+// (status 2), the version, or a path too long to hold or perhaps cut short (status 1, nothing
+// written).
+void ReadCommandLine(const CommandOutcome& outcome);
 
 [[noreturn]] void ShowHelp();
+
+// "dovrin" and the package's version, one line on standard output and status 0, or status 1
+// when standard output cannot take it. Nothing goes to the console.
+[[noreturn]] void ShowVersion();

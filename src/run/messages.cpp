@@ -1,6 +1,7 @@
 #include "run/messages.h"
 
 #include "console/console.h"
+#include "host/host.h"
 #include "run/state.h"
 
 namespace {
@@ -10,6 +11,18 @@ constexpr std::string_view MakerNotice = " - Copyright (C) the dovrin developers
 constexpr std::string_view Purpose = "Creates a clone of PostLink's LASTTIME.TXT file.";
 
 static_assert(ProgramName.size() + MakerNotice.size() <= 80, "the banner's first line fits");
+
+// A path as the host opens it: each "\" as the host's separator, so that the message names the
+// file that was tried.
+void WritePath(std::string_view path) {
+    const char separator = HostPathSeparator();
+    for (std::size_t cut = path.find('\\'); cut != std::string_view::npos; cut = path.find('\\')) {
+        WriteName(path.substr(0, cut));
+        WriteName({&separator, 1});
+        path.remove_prefix(cut + 1);
+    }
+    WriteName(path);
+}
 
 } // namespace
 
@@ -33,8 +46,8 @@ void ShowSuccess() {
 void ShowFailure(std::string_view path, std::string_view pathEnd) {
     SetColor(140);
     WriteText("Unable to write ");
-    WriteName(path);
-    WriteName(pathEnd);
+    WritePath(path);
+    WritePath(pathEnd);
     WriteLine("!");
     CurrentAttribute = SavedAttribute;
     WriteLine("\a");

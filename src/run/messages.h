@@ -8,8 +8,9 @@ void ShowBanner();
 
 void ShowSuccess();
 
-// "Unable to write " + path + "!" in blinking light red, the bell and an empty line. A path too
-// long to be built comes in two parts, path and pathEnd, and is shown whole.
+// "Unable to write " + path + "!" in blinking light red, the bell and an empty line. The path is
+// shown as the host opens it, each "\" as its separator; one too long to be built comes in two
+// parts, path and pathEnd, and is shown whole.
 void ShowFailure(std::string_view path, std::string_view pathEnd = {});
 
 // ShowFailure, then status 1.

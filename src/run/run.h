@@ -1,5 +1,6 @@
 // The run's fixed order of steps.
 #pragma once
 
-// Console, banner, command line, record, success; ends the process.
+// The command line decided (the version answered there, before anything shows); console,
+// banner, command line acted on, record, success; ends the process.
 [[noreturn]] void RunSequence();

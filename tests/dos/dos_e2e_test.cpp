@@ -83,6 +83,11 @@ const std::vector<Case>& Cases() {
          "C:\\NO\x7f\xb0\xe9\\LASTTIME.TXT", ""},
         {"BLUE", 0, 0x17, "C:\\NONE", Ending::Failure, BlueFailure, 1, "C:\\NONE\\LASTTIME.TXT",
          ""},
+        // Long options are directory names on DOS, as every longer argument is.
+        {"VERSION", 0, 0x07, "--version", Ending::Failure, GreyFailure, 1,
+         "--version\\LASTTIME.TXT", ""},
+        {"LONGHELP", 0, 0x07, "--help", Ending::Failure, GreyFailure, 1, "--help\\LASTTIME.TXT",
+         ""},
         {"HELP1", 0, 0x07, "/H", Ending::Help, GreyHelp, 2, "", ""},
         {"HELP2", 0, 0x07, "/h", Ending::Help, GreyHelp, 2, "", ""},
         {"HELP3", 0, 0x07, "-H", Ending::Help, GreyHelp, 2, "", ""},

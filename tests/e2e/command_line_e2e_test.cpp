@@ -32,16 +32,25 @@ TEST(CommandLine, EachArgumentAsTheShellHandsItOver) {
         {{"tab\there"}, 0, SuccessRows(), "tab\there/LASTTIME.TXT"},
         {{"", "sub"}, 0, SuccessRows(), "sub/LASTTIME.TXT"},
         {{"my dir\\"}, 0, SuccessRows(), "my dir/LASTTIME.TXT"},
-        {{" /?"}, 1, FailureRows(" /?\\LASTTIME.TXT"), ""},
+        {{" /?"}, 1, FailureRows(" /?/LASTTIME.TXT"), ""},
         // A UTF-8 name is written into and shown as typed.
         {{"h\xc3\xa9llo \xe2\x82\xac\xf0\x9d\x84\x9e"},
          0,
          SuccessRows(),
          "h\xc3\xa9llo \xe2\x82\xac\xf0\x9d\x84\x9e/LASTTIME.TXT"},
-        {{"h\xc3\xa9llo/n\xc3\xb6"}, 1, FailureRows("h\xc3\xa9llo/n\xc3\xb6\\LASTTIME.TXT"), ""},
-        {{"no/such"}, 1, FailureRows("no/such\\LASTTIME.TXT"), ""},
-        // Long switches are directories.
-        {{"--help"}, 1, FailureRows("--help\\LASTTIME.TXT"), ""},
+        {{"h\xc3\xa9llo/n\xc3\xb6"}, 1, FailureRows("h\xc3\xa9llo/n\xc3\xb6/LASTTIME.TXT"), ""},
+        {{"no/such"}, 1, FailureRows("no/such/LASTTIME.TXT"), ""},
+        // A "\\" typed in the name is a separator too: the message names the file tried.
+        {{"no\\such\\"}, 1, FailureRows("no/such/LASTTIME.TXT"), ""},
+        {{"sub\\none"}, 1, FailureRows("sub/none/LASTTIME.TXT"), ""},
+        // --help is a help switch here; every other long argument is a directory.
+        {{"--help"}, 2, HelpRows(), ""},
+        {{"/X", "--help", "sub"}, 2, HelpRows(), ""},
+        {{"sub", "--help"}, 0, SuccessRows(), "sub/LASTTIME.TXT"},
+        {{"--quiet"}, 1, FailureRows("--quiet/LASTTIME.TXT"), ""},
+        {{"--quiet", "--help"}, 1, FailureRows("--quiet/LASTTIME.TXT"), ""},
+        {{"--", "sub"}, 0, SuccessRows(), "sub/LASTTIME.TXT"},
+        {{"sub", "--version"}, 0, SuccessRows(), "sub/LASTTIME.TXT"},
         {{"/h"}, 2, HelpRows(), ""},
         {{"/H"}, 2, HelpRows(), ""},
         {{"-h"}, 2, HelpRows(), ""},
@@ -55,6 +64,40 @@ TEST(CommandLine, EachArgumentAsTheShellHandsItOver) {
         MakeDirectories(dir.path);
         ExpectRun(dir.path, c);
     }
+}
+
+// --version: one line on standard output and status 0, before anything else. Nothing reaches
+// the terminal, no banner, and no record is written, though the directory could take one.
+TEST(CommandLine, TheVersionGoesToStandardOutputAlone) {
+    const std::vector<std::vector<std::string>> asked = {
+        {"--version"}, {"/X", "-q", "--version"}, {"--version", "sub"}, {"--version", "/?"}};
+    for (const std::vector<std::string>& args : asked) {
+        TempDir dir;
+        MakeDirectories(dir.path);
+        const RunResult run = RunDovrin({.args = args, .directory = dir.path});
+        EXPECT_EQ(run.status, 0) << args[0];
+        EXPECT_EQ(run.standardOutput, VersionLine()) << args[0];
+        EXPECT_EQ(run.raw, "") << args[0] << ": the terminal gets nothing";
+        EXPECT_FALSE(Exists(dir.path + "/LASTTIME.TXT")) << args[0];
+        EXPECT_FALSE(Exists(dir.path + "/sub/LASTTIME.TXT")) << args[0];
+    }
+    // Standard error is not the terminal's: nothing goes there either.
+    TempDir dir;
+    const RunResult logged =
+        RunDovrin({.args = {"--version"}, .directory = dir.path, .standardError = ErrorTo::File});
+    EXPECT_EQ(logged.status, 0);
+    EXPECT_EQ(logged.standardOutput, VersionLine());
+    EXPECT_EQ(logged.standardError, "");
+}
+
+// A version line that cannot be written is no success: status 1, and still nothing else.
+TEST(CommandLine, TheVersionThatStandardOutputCannotTakeIsStatus1) {
+    TempDir dir;
+    const RunResult run =
+        RunDovrin({.args = {"--version"}, .directory = dir.path, .standardOutput = "/dev/full"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.raw, "");
+    EXPECT_FALSE(Exists(dir.path + "/LASTTIME.TXT"));
 }
 
 TEST(CommandLine, TheHelpIsInWhiteAndTheTerminalGetsItsColoursBack) {
@@ -83,15 +126,37 @@ TEST(CommandLine, AnAbsoluteDirectoryWithABlank) {
     EXPECT_FALSE(Exists(elsewhere.path + "/LASTTIME.TXT"));
 }
 
-// A directory too long to hold with the file name is never cut short, even when it exists.
+// A directory too long to hold with the file name is never cut short, even when it exists. The
+// limit counts bytes of the path as built: a "\\" in it counts as the one byte it is, and a
+// UTF-8 character as its two to four.
 TEST(CommandLine, APathTooLongToHoldWritesNothing) {
     TempDir dir;
     const std::string name(67, 'd');
     ASSERT_EQ(mkdir((dir.path + "/" + name).c_str(), 0755), 0);
     ASSERT_EQ(mkdir((dir.path + "/" + name.substr(0, 66)).c_str(), 0755), 0);
-    ExpectRun(dir.path, {{name}, 1, FailureRows(name + "\\LASTTIME.TXT"), ""});
+    ExpectRun(dir.path, {{name}, 1, FailureRows(name + "/LASTTIME.TXT"), ""});
     ExpectRun(dir.path,
               {{name.substr(0, 66)}, 0, SuccessRows(), name.substr(0, 66) + "/LASTTIME.TXT"});
+
+    // 66 and 67 bytes with a "\\" inside, into the same directory as "/" names it.
+    const std::string inner(64, 'i');
+    ASSERT_EQ(mkdir((dir.path + "/s").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir.path + "/s/" + inner).c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir.path + "/s/" + inner + "j").c_str(), 0755), 0);
+    ExpectRun(dir.path, {{"s\\" + inner}, 0, SuccessRows(), "s/" + inner + "/LASTTIME.TXT"});
+    ExpectRun(dir.path,
+              {{"s\\" + inner + "j"}, 1, FailureRows("s/" + inner + "j/LASTTIME.TXT"), ""});
+
+    // 22 euro signs are 66 bytes; 23 are 69, though only 23 characters.
+    std::string euros;
+    for (int i = 0; i < 23; ++i) {
+        euros += "\xe2\x82\xac";
+    }
+    const std::string fits = euros.substr(0, 66);
+    ASSERT_EQ(mkdir((dir.path + "/" + fits).c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir.path + "/" + euros).c_str(), 0755), 0);
+    ExpectRun(dir.path, {{fits}, 0, SuccessRows(), fits + "/LASTTIME.TXT"});
+    ExpectRun(dir.path, {{euros}, 1, FailureRows(euros + "/LASTTIME.TXT"), ""});
 }
 
 } // namespace

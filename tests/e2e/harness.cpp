@@ -295,7 +295,8 @@ RunResult RunDovrin(const RunOptions& options) {
     const ErrorTo errorTo = !options.terminal && options.standardError == ErrorTo::Terminal
                                 ? ErrorTo::File
                                 : options.standardError;
-    const std::string outPath = TempFile();
+    const bool outputKept = options.standardOutput.empty();
+    const std::string outPath = outputKept ? TempFile() : options.standardOutput;
     const std::string errPath = errorTo == ErrorTo::File ? TempFile() : std::string();
     int errPipe[2] = {-1, -1};
     int report[2] = {-1, -1};
@@ -381,8 +382,10 @@ RunResult RunDovrin(const RunOptions& options) {
         result.standardError = ReadFile(errPath);
         unlink(errPath.c_str());
     }
-    result.standardOutput = ReadFile(outPath);
-    unlink(outPath.c_str());
+    if (outputKept) {
+        result.standardOutput = ReadFile(outPath);
+        unlink(outPath.c_str());
+    }
     ReadScreen(result);
     return result;
 }
@@ -517,10 +520,20 @@ std::vector<std::string> SuccessRows() {
 
 std::vector<std::string> FailureRows(const std::string& shownPath) {
     std::vector<std::string> rows = BannerLines();
-    const std::string line = FailureLine(shownPath);
-    for (std::size_t at = 0; at < line.size(); at += Columns) {
-        rows.push_back(line.substr(at, Columns));
+    // 80 characters a row: a UTF-8 character takes one column, whatever its length.
+    std::string row;
+    int columns = 0;
+    for (const char c : FailureLine(shownPath)) {
+        const bool starts = (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
+        if (starts && columns == Columns) {
+            rows.push_back(row);
+            row.clear();
+            columns = 0;
+        }
+        row += c;
+        columns += starts ? 1 : 0;
     }
+    rows.push_back(row);
     rows.push_back("");
     return rows;
 }

@@ -18,6 +18,8 @@ struct RunOptions {
     std::vector<std::string> env = {}; // NAME=VALUE, on top of PATH, TERM=xterm and TZ
     bool terminal = true; // false: no controlling terminal (setsid, stdin from /dev/null)
     ErrorTo standardError = ErrorTo::Terminal;
+    // Where standard output goes instead of a file read back into RunResult, such as /dev/full.
+    std::string standardOutput = {};
     int umask = -1;            // the run's umask, when not negative; else the test's own
     std::string fakeTime = {}; // a FAKETIME value; the clock is faked when set
     long fileSizeLimit = -1;   // RLIMIT_FSIZE in bytes, when not negative

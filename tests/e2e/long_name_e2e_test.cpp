@@ -41,7 +41,7 @@ TEST(LongName, EveryLengthIsAFailureShownWholeOnATerminalLeftAsItWas) {
         // through raw.
         const std::string tail = "\x7f\xc2\x9b\x01";
         const std::string name = std::string(length - tail.size(), 'd') + tail;
-        const std::string shown = std::string(length - tail.size(), 'd') + "????\\LASTTIME.TXT";
+        const std::string shown = std::string(length - tail.size(), 'd') + "????" + "/LASTTIME.TXT";
         const RunResult run = RunDovrin({.args = {name}, .directory = dir.path});
         EXPECT_EQ(run.status, 1) << length;
         EXPECT_EQ(run.standardOutput, "") << length;

@@ -126,7 +126,7 @@ TEST(Run, AFailedWriteBlinksRingsAndEndsWithStatus1) {
     const RunResult run = RunDovrin({.args = {"none"}, .directory = dir.path});
     EXPECT_EQ(run.status, 1);
     ExpectBanner(run);
-    const std::string failure = FailureLine("none\\LASTTIME.TXT");
+    const std::string failure = FailureLine("none/LASTTIME.TXT");
     EXPECT_EQ(run.Row(2), failure);
     ExpectColor(run, 2, 0, static_cast<int>(failure.size()), 9, true); // light red, blinking
     EXPECT_EQ(run.Row(3), "");
@@ -148,7 +148,7 @@ TEST(Run, PlainTextWhereColoursAreNotWanted) {
 
         const RunResult failed = RunDovrin({.args = {"none"}, .directory = dir.path, .env = env});
         EXPECT_EQ(failed.status, 1) << env[0];
-        EXPECT_EQ(failed.raw, banner + FailureLine("none\\LASTTIME.TXT") + "\r\n\a\r\n") << env[0];
+        EXPECT_EQ(failed.raw, banner + FailureLine("none/LASTTIME.TXT") + "\r\n\a\r\n") << env[0];
         EXPECT_EQ(failed.bells, 1);
     }
 }
@@ -171,28 +171,28 @@ TEST(Run, StandardErrorThatIsNoTerminalGetsAPlainLog) {
          ErrorTo::File,
          {"none"},
          1,
-         FailureRows("none\\LASTTIME.TXT")},
+         FailureRows("none/LASTTIME.TXT")},
         {"2>&1 | cat from the terminal, help", true, ErrorTo::Pipe, {"/?"}, 2, HelpRows()},
         {"2>&1 | cat from the terminal, a failure",
          true,
          ErrorTo::Pipe,
          {"none"},
          1,
-         FailureRows("none\\LASTTIME.TXT")},
+         FailureRows("none/LASTTIME.TXT")},
         {"no terminal at all", false, ErrorTo::File, {}, 0, SuccessRows()},
         {"no terminal at all, a failure",
          false,
          ErrorTo::File,
          {"none"},
          1,
-         FailureRows("none\\LASTTIME.TXT")},
+         FailureRows("none/LASTTIME.TXT")},
         {"no terminal, a pipe, help", false, ErrorTo::Pipe, {"-h"}, 2, HelpRows()},
         {"no terminal, a bell in the name shown, not dropped",
          false,
          ErrorTo::File,
          {"a\ab"},
          1,
-         FailureRows("a?b\\LASTTIME.TXT")},
+         FailureRows("a?b/LASTTIME.TXT")},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -256,14 +256,14 @@ TEST(Run, ControlBytesInAPathNeverReachTheTerminal) {
         TempDir dir;
         const RunResult run = RunDovrin({.args = {c.directory}, .directory = dir.path});
         EXPECT_EQ(run.status, 1) << c.shown;
-        EXPECT_EQ(run.Row(2), FailureLine(c.shown + "\\LASTTIME.TXT")) << c.shown;
+        EXPECT_EQ(run.Row(2), FailureLine(c.shown + "/LASTTIME.TXT")) << c.shown;
         EXPECT_EQ(run.bells, 1) << c.shown;
         ExpectOnlySgrAndText(run.raw, false);
     }
     TempDir dir;
     const std::string name = "h\xc3\xa9llo \xe2\x82\xac\xf0\x9d\x84\x9e";
     const RunResult run = RunDovrin({.args = {name}, .directory = dir.path});
-    EXPECT_EQ(run.Row(2), FailureLine(name + "\\LASTTIME.TXT"));
+    EXPECT_EQ(run.Row(2), FailureLine(name + "/LASTTIME.TXT"));
     EXPECT_NE(run.raw.find(name), std::string::npos) << "sent as typed";
     ExpectOnlySgrAndText(run.raw, true);
 }

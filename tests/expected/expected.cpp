@@ -50,6 +50,11 @@ std::string FailureLine(const std::string& path) {
     return line.replace(line.find("PATH"), 4, path);
 }
 
+std::string VersionLine() {
+    std::string line = ExpectedLines("version").at(0);
+    return line.replace(line.find("VERSION"), 7, DOVRIN_VERSION) + "\n";
+}
+
 std::string RecordStart() {
     const std::string line = ExpectedLines("record").at(0);
     return line.substr(0, line.find("STAMP"));

@@ -25,6 +25,9 @@ std::string SuccessLine();
 // "Unable to write " + path + "!", the path as it is shown.
 std::string FailureLine(const std::string& path);
 
+// What --version prints on standard output: the line with the package's version, and LF.
+std::string VersionLine();
+
 // The record file: what comes before the stamp, and the whole 64 bytes for a stamp
 // (Www Mmm DD HH:MM:SS YYYY), its two lines each ended by CR LF.
 std::string RecordStart();

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -135,7 +138,7 @@ TEST(Faults, DiskFullLeavesAnEmptyOrPartialFile) {
     MAKE_FAULT(tmpfs);
     FillUp(full);
     const RunResult run = RunDovrin({.args = {"full"}, .directory = dir.path});
-    ExpectFailure(run, "full\\LASTTIME.TXT");
+    ExpectFailure(run, "full/LASTTIME.TXT");
     ASSERT_TRUE(Exists(full + "/LASTTIME.TXT"));
     const std::string left = ReadFile(full + "/LASTTIME.TXT");
     EXPECT_LT(left.size(), 64u);
@@ -156,13 +159,14 @@ TEST(Faults, NoFreeInodesCreatesNothing) {
         close(fd);
     }
     const RunResult run = RunDovrin({.args = {"full\\"}, .directory = dir.path});
-    ExpectFailure(run, "full\\LASTTIME.TXT");
+    ExpectFailure(run, "full/LASTTIME.TXT");
     EXPECT_FALSE(Exists(full + "/LASTTIME.TXT"));
 }
 
 // A file-size limit makes the write fail rather than kill the run, and fails it before anything
 // is written: a write cut short would leave part of a record, and over an old one at 50 would
-// put the new date over the old time and year. The record that was there stays as it was.
+// put the new date over the old time and year. The record that was there stays as it was;
+// where there was none, the file was created before the write failed and is left empty.
 TEST(Faults, AFileSizeLimitBelowTheRecordIsAFailureThatChangesNothing) {
     for (const long limit : {0L, 10L, 50L, 63L}) {
         for (const bool existing : {false, true}) {
@@ -174,6 +178,7 @@ TEST(Faults, AFileSizeLimitBelowTheRecordIsAFailureThatChangesNothing) {
             }
             ExpectFailure(RunDovrin({.directory = dir.path, .fileSizeLimit = limit}),
                           "LASTTIME.TXT");
+            EXPECT_TRUE(Exists(file));
             EXPECT_EQ(ReadFile(file), existing ? Old : "");
         }
     }
@@ -264,7 +269,7 @@ TEST(Faults, WhatMayNotBeWrittenIsLeftAsItWas) {
             options.program = CopyForNobody(dir.path);
         }
         const auto before = Tree(work);
-        ExpectFailure(RunDovrin(options), c.directory ? "locked\\LASTTIME.TXT" : "LASTTIME.TXT");
+        ExpectFailure(RunDovrin(options), c.directory ? "locked/LASTTIME.TXT" : "LASTTIME.TXT");
         EXPECT_EQ(Tree(work), before);
     }
 }
@@ -304,7 +309,7 @@ TEST(Faults, SomethingElseNamedLikeTheFileIsLeftAsItWas) {
 TEST(Faults, AMissingDirectoryGetsNothing) {
     TempDir dir;
     ExpectFailure(RunDovrin({.args = {"none\\deeper"}, .directory = dir.path}),
-                  "none\\deeper\\LASTTIME.TXT");
+                  "none/deeper/LASTTIME.TXT");
     EXPECT_FALSE(Exists(dir.path + "/none"));
 }
 
@@ -503,6 +508,77 @@ TEST(Faults, AClockThatCannotBeShownChangesNothing) {
                 EXPECT_FALSE(Exists(file));
             }
         }
+    }
+}
+
+// Under a memory limit just above what the program needs to start, the C library cannot load
+// the zone and drops it: the README and the manual say so, with the figures measured here. Swept
+// from where the program cannot start to where it keeps the zone, every run is one of: not
+// started, nothing written; a whole record stamped in the zone or in UTC, status 0; a failure
+// with nothing written. Asia/Kolkata is 5:30 from UTC all year, so the minutes tell them apart.
+TEST(Faults, AMemoryLimitDropsTheZoneOrStopsTheRunButNeverLies) {
+    if (DOVRIN_SANITIZED) {
+        GTEST_SKIP() << "a sanitizer's own run-time dies under such limits, before the program";
+    }
+    struct Sweep {
+        const char* limit;
+        long from;
+        long to;
+        long step;
+        long ample; // far more than a run needs: the zone is kept
+    };
+    // As measured for the README: --as from about 2.47 MB, --data from about 125 KB.
+    const Sweep sweeps[] = {{"--as", 2'300'000, 2'800'000, 16'000, 256'000'000},
+                            {"--data", 64'000, 400'000, 8'000, 64'000'000}};
+    const auto stamp = [](std::time_t at) {
+        std::tm broken{};
+        gmtime_r(&at, &broken);
+        char text[32];
+        std::strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y", &broken);
+        return std::string(text);
+    };
+    constexpr std::time_t Kolkata = 5 * 3600 + 30 * 60;
+    for (const Sweep& sweep : sweeps) {
+        int inUtc = 0;
+        int inZone = 0;
+        std::vector<long> limits;
+        for (long limit = sweep.from; limit <= sweep.to; limit += sweep.step) {
+            limits.push_back(limit);
+        }
+        limits.push_back(sweep.ample);
+        bool amplyInZone = false;
+        for (const long limit : limits) {
+            const std::string shown = std::string(sweep.limit) + "=" + std::to_string(limit);
+            TempDir dir;
+            const std::string file = dir.path + "/LASTTIME.TXT";
+            const std::time_t before = std::time(nullptr);
+            const RunResult run = RunDovrin({.args = {shown, DOVRIN_BINARY},
+                                             .directory = dir.path,
+                                             .env = {"TZ=Asia/Kolkata"},
+                                             .program = "/usr/bin/prlimit"});
+            const std::time_t after = std::time(nullptr);
+            if (run.status != 0) {
+                // 127: prlimit could not start it; 1: it could not read the clock.
+                EXPECT_TRUE(run.status == 127 || run.status == 1) << shown << ": " << run.status;
+                EXPECT_FALSE(Exists(file)) << shown;
+                continue;
+            }
+            const std::string record = ReadFile(file);
+            bool utc = false;
+            bool zone = false;
+            // time() may lag the clock the run reads by a tick: a second either side.
+            for (std::time_t at = before - 1; at <= after + 1; ++at) {
+                utc = utc || record == RecordOf(stamp(at));
+                zone = zone || record == RecordOf(stamp(at + Kolkata));
+            }
+            EXPECT_TRUE(utc || zone) << shown << ": " << record;
+            inUtc += utc ? 1 : 0;
+            inZone += zone ? 1 : 0;
+            amplyInZone = limit == sweep.ample && zone;
+        }
+        // With room to spare the zone is kept, so the sweep's runs were the program's own.
+        EXPECT_TRUE(amplyInZone) << sweep.limit;
+        std::printf("%s: %d runs in UTC, %d in the zone\n", sweep.limit, inUtc, inZone);
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,29 @@ TEST(InjectedFaults, EachStepOfTheRecordFailingIsReported) {
         EXPECT_EQ(run.Row(2), c.status == 0 ? SuccessLine() : FailureLine("LASTTIME.TXT")) << name;
         EXPECT_EQ(run.bells, c.status == 0 ? 0 : 1) << name;
         ExpectLeft(dir.path + "/LASTTIME.TXT", c.left, name);
+    }
+}
+
+// SIGKILL as the record's write begins, the worst moment: the file is open and holds nothing new.
+// Where there was no record, an empty file is left (the README says so); where there was one,
+// it stays as it was.
+TEST(InjectedFaults, AKillBeforeTheWriteLeavesAnEmptyFileOnlyWhereThereWasNone) {
+    for (const bool existing : {false, true}) {
+        const std::string name = existing ? "over a record" : "no record before";
+        TempDir dir;
+        const std::string file = dir.path + "/LASTTIME.TXT";
+        const int number = RecordCallNumber(dir.path, "write");
+        ASSERT_GT(number, 0) << name;
+        std::remove(file.c_str());
+        if (existing) {
+            WriteFile(file, Older);
+        }
+        const RunResult run =
+            Traced(dir.path, {"-e", "trace=write", "-e",
+                              "inject=write:signal=SIGKILL:when=" + std::to_string(number)});
+        EXPECT_EQ(run.signal, SIGKILL) << name;
+        ASSERT_TRUE(Exists(file)) << name;
+        EXPECT_EQ(ReadFile(file), existing ? Older : "") << name;
     }
 }
 

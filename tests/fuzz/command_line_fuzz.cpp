@@ -1,5 +1,6 @@
-// From any command tail, of either shape, cut or not, the outcome is the help screen, a whole
-// path of at most 79 characters that ends in LASTTIME.TXT, or a whole path too long to hold or
+// From any command tail, of either shape, cut or not, with long options or not, the outcome is
+// the help screen, the version, a whole
+// path of at most 79 bytes that ends in LASTTIME.TXT, or a whole path too long to hold or
 // perhaps cut short; it agrees with a plain reading of the rules.
 #include "run/command_line.h"
 
@@ -23,8 +24,18 @@ void Check(bool holds) {
 }
 
 // One argument read by the rules: true when it settles the outcome. `cut`: it runs to the end
-// of a tail that may have been cut.
-bool Settles(const std::string& argument, bool cut, CommandAction& action, std::string& path) {
+// of a tail that may have been cut. `longOptions`: --help and --version are switches; a cut
+// --version may have been a longer name.
+bool Settles(const std::string& argument, bool cut, bool longOptions, CommandAction& action,
+             std::string& path) {
+    if (longOptions && argument == "--help") {
+        action = CommandAction::ShowHelp;
+        return true;
+    }
+    if (longOptions && argument == "--version" && !cut) {
+        action = CommandAction::ShowVersion;
+        return true;
+    }
     if (argument.size() == 2 && (argument[0] == '-' || argument[0] == '/')) {
         if (argument[1] == 'h' || argument[1] == 'H' || argument[1] == '?') {
             action = CommandAction::ShowHelp;
@@ -45,7 +56,7 @@ bool Settles(const std::string& argument, bool cut, CommandAction& action, std::
 // they stand, or the words of the whole tail split at codes 0-32 (a NUL between pieces too).
 // Where the tail may have been cut, the argument that ends where the tail ends is unsure.
 CommandAction Expected(const std::vector<std::string>& pieces, bool split, bool mayBeCut,
-                       std::string& path) {
+                       bool longOptions, std::string& path) {
     std::vector<std::string> arguments;
     bool lastAtEnd = false; // the last argument ends where the tail ends
     if (split) {
@@ -74,7 +85,7 @@ CommandAction Expected(const std::vector<std::string>& pieces, bool split, bool 
     CommandAction action = CommandAction::UseTarget;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const bool cut = mayBeCut && lastAtEnd && i + 1 == arguments.size();
-        if (Settles(arguments[i], cut, action, path)) {
+        if (Settles(arguments[i], cut, longOptions, action, path)) {
             return action;
         }
     }
@@ -88,11 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0 || size > 300) {
         return 0;
     }
-    // The first byte chooses the shape: argv as a shell split it, or one raw line; and whether
-    // the host may have cut it. The rest is the tail in pieces, separated by NUL as argv's
-    // elements are.
+    // The first byte chooses the shape: argv as a shell split it, or one raw line; whether the
+    // host may have cut it; and whether it takes long options. The rest is the tail in pieces,
+    // separated by NUL as argv's elements are.
     const bool split = (data[0] & 1u) != 0;
     const bool mayBeCut = (data[0] & 2u) != 0;
+    const bool longOptions = (data[0] & 4u) != 0;
     const std::string tail(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::vector<std::string> pieces;
     for (std::size_t start = 0;;) {
@@ -108,11 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pointers.push_back(piece.c_str());
     }
 
-    const CommandOutcome outcome = DecideCommandLine({pointers, split, mayBeCut});
+    const CommandOutcome outcome = DecideCommandLine({pointers, split, mayBeCut, longOptions});
     std::string expectedPath;
-    const CommandAction expected = Expected(pieces, split, mayBeCut, expectedPath);
+    const CommandAction expected = Expected(pieces, split, mayBeCut, longOptions, expectedPath);
     Check(outcome.action == expected);
-    if (outcome.action == CommandAction::ShowHelp) {
+    if (outcome.action == CommandAction::ShowHelp || outcome.action == CommandAction::ShowVersion) {
         return 0;
     }
     const std::string path = std::string(outcome.path) + std::string(outcome.pathEnd);

@@ -1,12 +1,14 @@
 // The whole run against the fake host, from any input: a command tail of any number of pieces,
-// of any length and bytes, split or raw and perhaps cut; each kind of console the hosts report,
-// in any start attribute; any clock reading; a file fault at any step. Beyond what the
+// of any length and bytes, split or raw and perhaps cut, with long options or not; either path
+// separator; a standard output that takes the version line or not; each kind of console the hosts
+// report, in any start attribute; any clock reading; a file fault at any step. Beyond what the
 // sanitizers catch, what must hold of every run is checked, and a failure aborts.
 #include "fake_host.h"
 #include "record/last_time_file.h"
 #include "run/command_line.h"
 #include "run/run.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -145,7 +147,8 @@ std::vector<std::string> Pieces(std::string_view tail) {
 } // namespace
 
 // The input: the console's kind and its start attribute, the shape of the tail and whether
-// TERM is dumb or NO_COLOR set, the file fault and whether the clock fails, the clock reading
+// TERM is dumb or NO_COLOR set, the host takes long options, its separator is "/" and its
+// standard output fails, the file fault and whether the clock fails, the clock reading
 // (eight 16-bit fields), then the tail.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     constexpr std::size_t Header = 4 + sizeof(HostClockReading);
@@ -174,6 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     host.tailSplit = (shape & 1u) != 0;
     host.tailMayBeCut = (shape & 2u) != 0;
+    host.tailLongOptions = (shape & 16u) != 0;
+    host.pathSeparator = (shape & 32u) != 0 ? '/' : '\\';
+    host.outputFails = (shape & 64u) != 0;
     for (const std::string& piece : pieces) {
         host.tail.push_back(piece.c_str());
     }
@@ -183,8 +189,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const int status = RunToEnd([] { RunSequence(); });
     const CommandOutcome outcome =
-        DecideCommandLine({host.tail, host.tailSplit, host.tailMayBeCut});
+        DecideCommandLine({host.tail, host.tailSplit, host.tailMayBeCut, host.tailLongOptions});
     const std::string path = std::string(outcome.path) + std::string(outcome.pathEnd);
+
+    // The version only where the host takes long options: its line on standard output and
+    // status 0, or status 1 when standard output takes nothing; no console, clock or file.
+    if (outcome.action == CommandAction::ShowVersion) {
+        Check(host.tailLongOptions);
+        Check(status == (host.outputFails ? 1 : 0));
+        Check(host.calls == std::vector<std::string>{"tail", "output"});
+        Check(host.output == (host.outputFails ? "" : "dovrin " DOVRIN_VERSION "\n"));
+        Check(host.screen.empty() && host.attributes.empty());
+        return 0;
+    }
+    Check(host.output.empty()); // standard output takes the version line alone
 
     Check(status == 0 || status == 1 || status == 2);
     bool created = false;
@@ -237,9 +255,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool printable =
             path.find_first_not_of(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                    "[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~") == std::string::npos;
+        // Each "\\" of the path as built shows as the host's separator: the file it tried.
+        std::string shown = path;
+        std::replace(shown.begin(), shown.end(), '\\', host.pathSeparator);
         const std::string lineEnd = row.terminal ? "\r\n" : "\n";
-        Check(!printable || text.compare(message + 16, path.size() + 1 + lineEnd.size(),
-                                         path + "!" + lineEnd) == 0);
+        Check(!printable || text.compare(message + 16, shown.size() + 1 + lineEnd.size(),
+                                         shown + "!" + lineEnd) == 0);
     }
     return 0;
 }

@@ -19,8 +19,9 @@ struct Decided {
     std::string path; // path + pathEnd
 };
 
-Decided Decide(const std::vector<const char*>& pieces, bool split) {
-    const CommandOutcome outcome = DecideCommandLine({pieces, split});
+Decided Decide(const std::vector<const char*>& pieces, bool split, bool longOptions) {
+    const CommandOutcome outcome =
+        DecideCommandLine({.pieces = pieces, .split = split, .longOptions = longOptions});
     return {outcome.action, std::string(outcome.path) + std::string(outcome.pathEnd)};
 }
 
@@ -34,6 +35,7 @@ const std::string Blank66 = std::string(60, 'd') + " my di"; // 66 with a blank 
 constexpr CommandAction Write = CommandAction::UseTarget;
 constexpr CommandAction Help = CommandAction::ShowHelp;
 constexpr CommandAction TooLong = CommandAction::PathTooLong;
+constexpr CommandAction Version = CommandAction::ShowVersion;
 
 struct Case {
     std::vector<const char*> tail;
@@ -41,13 +43,13 @@ struct Case {
     std::string path;
 };
 
-void ExpectDecisions(const std::vector<Case>& cases, bool split) {
+void ExpectDecisions(const std::vector<Case>& cases, bool split, bool longOptions = false) {
     for (const Case& c : cases) {
-        std::string shown = split ? "argv" : "line";
+        std::string shown = std::string(split ? "argv" : "line") + (longOptions ? " long" : "");
         for (const char* piece : c.tail) {
             shown += std::string(" [") + piece + "]";
         }
-        const Decided decided = Decide(c.tail, split);
+        const Decided decided = Decide(c.tail, split, longOptions);
         EXPECT_EQ(decided.action, c.action) << shown;
         if (c.action != Help) {
             EXPECT_EQ(decided.path, c.path) << shown;
@@ -87,7 +89,7 @@ const std::vector<Case> BothShapes = {
     {{"\\h"}, Write, "\\h\\LASTTIME.TXT"},
     {{"\"My", "Files\""}, Write, "\"My\\LASTTIME.TXT"},
     {{"a\x7f"}, Write, "a\x7f\\LASTTIME.TXT"},
-    // Capacity: 79 characters with the file name.
+    // Capacity: 79 bytes with the file name.
     {{D66.c_str()}, Write, D66 + "\\LASTTIME.TXT"},
     {{D67.c_str()}, TooLong, D67 + "\\LASTTIME.TXT"},
     {{D66Slash.c_str()}, Write, D66Slash + "LASTTIME.TXT"},
@@ -101,6 +103,50 @@ const std::vector<Case> BothShapes = {
 TEST(DecideCommandLine, TheRulesLeftToRightInBothShapesOfTheTail) {
     ExpectDecisions(BothShapes, true);
     ExpectDecisions(BothShapes, false);
+}
+
+// Where the host takes long options (POSIX), --help and --version are switches, read in their
+// turn like the others: the first argument that is not passed over decides. Every other long
+// argument is still a directory, and "--" is a two-character switch, passed over. Elsewhere
+// (DOS, Windows) both are directories too.
+TEST(DecideCommandLine, LongOptionsOnlyWhereTheHostTakesThem) {
+    const std::vector<Case> longOptions = {
+        {{"--help"}, Help, ""},
+        {{"--version"}, Version, ""},
+        {{"/X", "--version"}, Version, ""},
+        {{"", "-q", "--version"}, Version, ""},
+        {{"--version", "sub"}, Version, ""},
+        {{"--version", "/?"}, Version, ""},
+        {{"/?", "--version"}, Help, ""},
+        {{"--help", "--version"}, Help, ""},
+        {{"sub", "--version"}, Write, "sub\\LASTTIME.TXT"},
+        {{"sub", "--help"}, Write, "sub\\LASTTIME.TXT"},
+        {{"--quiet"}, Write, "--quiet\\LASTTIME.TXT"},
+        {{"--quiet", "--version"}, Write, "--quiet\\LASTTIME.TXT"},
+        {{"--", "sub"}, Write, "sub\\LASTTIME.TXT"},
+        {{"--", "--version"}, Version, ""},
+        // Exactly these words: no case folding, no abbreviation, no value.
+        {{"--HELP"}, Write, "--HELP\\LASTTIME.TXT"},
+        {{"--Version"}, Write, "--Version\\LASTTIME.TXT"},
+        {{"--vers"}, Write, "--vers\\LASTTIME.TXT"},
+        {{"--version=1"}, Write, "--version=1\\LASTTIME.TXT"},
+        {{"--versions"}, Write, "--versions\\LASTTIME.TXT"},
+        {{"-version"}, Write, "-version\\LASTTIME.TXT"},
+        {{"/version"}, Write, "/version\\LASTTIME.TXT"},
+        {{"--version\\"}, Write, "--version\\LASTTIME.TXT"},
+    };
+    ExpectDecisions(longOptions, true, true);
+    ExpectDecisions({{{"--version "}, Write, "--version \\LASTTIME.TXT"}}, true, true);
+    ExpectDecisions({{{" --version\t"}, Version, ""}}, false, true);
+    for (const bool split : {true, false}) {
+        ExpectDecisions(
+            {
+                {{"--help"}, Write, "--help\\LASTTIME.TXT"},
+                {{"--version"}, Write, "--version\\LASTTIME.TXT"},
+                {{"/X", "--version"}, Write, "--version\\LASTTIME.TXT"},
+            },
+            split, false);
+    }
 }
 
 // POSIX: the shell has split and unquoted the line; each non-empty element is one argument as
@@ -150,6 +196,7 @@ TEST(DecideCommandLine, AnArgumentAtTheEndOfACutTailIsNotTrusted) {
         bool split;
         CommandAction action;
         std::string path;
+        bool longOptions = false;
     };
     const CutCase cases[] = {
         {{"C:\\PL"}, false, Cut, "C:\\PL\\LASTTIME.TXT"},
@@ -171,13 +218,20 @@ TEST(DecideCommandLine, AnArgumentAtTheEndOfACutTailIsNotTrusted) {
         {{"/X", "C:\\PL"}, true, Cut, "C:\\PL\\LASTTIME.TXT"},
         {{"/X", "/Y"}, true, Cut, "/Y\\LASTTIME.TXT"},
         {{"C:\\PL", ""}, true, Write, "C:\\PL\\LASTTIME.TXT"},
+        // A cut --version may have been a longer directory name: status 0 would say a record
+        // was written. A cut help switch is still help, which writes nothing.
+        {{"--version"}, true, Cut, "--version\\LASTTIME.TXT", true},
+        {{"/X --version"}, false, Cut, "--version\\LASTTIME.TXT", true},
+        {{"--version", ""}, true, Version, "", true},
+        {{"--version "}, false, Version, "", true},
+        {{"--help"}, true, Help, "", true},
     };
     for (const CutCase& c : cases) {
-        std::string shown = c.split ? "argv" : "line";
+        std::string shown = std::string(c.split ? "argv" : "line") + (c.longOptions ? " long" : "");
         for (const char* piece : c.tail) {
             shown += std::string(" [") + piece + "]";
         }
-        const CommandOutcome outcome = DecideCommandLine({c.tail, c.split, true});
+        const CommandOutcome outcome = DecideCommandLine({c.tail, c.split, true, c.longOptions});
         EXPECT_EQ(outcome.action, c.action) << shown;
         if (c.action != Help) {
             EXPECT_EQ(std::string(outcome.path) + std::string(outcome.pathEnd), c.path) << shown;
@@ -211,7 +265,8 @@ TEST(ReadCommandLine, SetsTargetPathOrEndsTheRun) {
         ConsoleStart();
         TargetPath.length = 0;
         Append(TargetPath, "(before)");
-        EXPECT_EQ(RunToEnd([] { ReadCommandLine(); }), c.status);
+        EXPECT_EQ(RunToEnd([] { ReadCommandLine(DecideCommandLine(HostCommandTail())); }),
+                  c.status);
         EXPECT_EQ(TargetPath.View(), c.targetPath);
         EXPECT_TRUE(FileCalls().empty()) << "the command line creates nothing";
     }

@@ -13,7 +13,8 @@ void ResetFake() {
 
 std::vector<std::string> FileCalls() {
     std::vector<std::string> calls = Fake().calls;
-    std::erase_if(calls, [](const std::string& c) { return c == "console" || c == "tail"; });
+    std::erase_if(
+        calls, [](const std::string& c) { return c == "console" || c == "tail" || c == "output"; });
     return calls;
 }
 
@@ -36,7 +37,20 @@ void HostStart(int /*argc*/, char** /*argv*/) {}
 
 HostTail HostCommandTail() {
     Fake().calls.emplace_back("tail");
-    return {Fake().tail, Fake().tailSplit, Fake().tailMayBeCut};
+    return {Fake().tail, Fake().tailSplit, Fake().tailMayBeCut, Fake().tailLongOptions};
+}
+
+char HostPathSeparator() {
+    return Fake().pathSeparator;
+}
+
+bool HostWriteOutput(const char* bytes, std::size_t size) {
+    Fake().calls.emplace_back("output");
+    if (Fake().outputFails) {
+        return false;
+    }
+    Fake().output.append(bytes, size);
+    return true;
 }
 
 bool HostReadClock(HostClockReading* reading) {

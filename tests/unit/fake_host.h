@@ -20,8 +20,8 @@ struct FakeHost {
     std::size_t clockReads = 0;
     bool clockFails = false; // the reading cannot be broken down into local time
     FileFault fault = FileFault::None;
-    // "tail", "clock", "create PATH", "write N", "cut N", "close", and "console" for each
-    // write to the console.
+    // "tail", "clock", "create PATH", "write N", "cut N", "close", "output" for each write to
+    // standard output, and "console" for each write to the console.
     std::vector<std::string> calls;
     std::string file; // what is in the file: an older record until written over
     bool fileOpen = false;
@@ -33,14 +33,19 @@ struct FakeHost {
     std::vector<std::uint8_t> attributes;   // each attribute set, in order
     std::vector<std::string> consoleWrites; // the bytes of each write to the console
     std::vector<const char*> tail;
-    bool tailSplit = true;     // argv as a shell split it, or one raw line
-    bool tailMayBeCut = false; // the host may have cut the tail at its end
+    bool tailSplit = true;        // argv as a shell split it, or one raw line
+    bool tailMayBeCut = false;    // the host may have cut the tail at its end
+    bool tailLongOptions = false; // --help and --version are switches, as on POSIX
+    char pathSeparator = '\\';    // what a "\" of a path stands for: '/' as on POSIX
+    std::string output;           // what went to standard output
+    bool outputFails = false;     // standard output takes nothing (closed, full)
 };
 
 FakeHost& Fake();
 void ResetFake();
 
-// The calls to the file and the clock, without the console's writes and the command tail.
+// The calls to the file and the clock, without the console's and standard output's writes and
+// the command tail.
 std::vector<std::string> FileCalls();
 
 // Runs `step` to its ending; the status it ended with, or -1 when it returned.

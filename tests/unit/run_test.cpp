@@ -31,8 +31,8 @@ std::string HelpScreen(const std::string& lineEnd) {
 }
 
 const std::string D67(67, 'd');
-const std::vector<std::string> Written = {"console",  "tail",   "clock", "create LASTTIME.TXT",
-                                          "write 64", "cut 64", "close", "console"};
+const std::vector<std::string> Written = {"tail",     "console", "clock", "create LASTTIME.TXT",
+                                          "write 64", "cut 64",  "close", "console"};
 
 // The whole run, from the console's start to its status: what the terminal and a log show, and
 // what was done to the file, in order with the console's writes.
@@ -55,8 +55,8 @@ TEST(RunSequence, EachEndingItsScreenStatusAndSteps) {
         std::string afterBanner;
         std::vector<std::string> calls;
     };
-    const std::vector<std::string> opened = {"console",  "tail",  "clock",  "create LASTTIME.TXT",
-                                             "write 64", "close", "console"};
+    const std::vector<std::string> opened = {"tail",     "console", "clock",  "create LASTTIME.TXT",
+                                             "write 64", "close",   "console"};
     const Case cases[] = {
         {"success",
          true,
@@ -73,7 +73,7 @@ TEST(RunSequence, EachEndingItsScreenStatusAndSteps) {
          false,
          1,
          failed,
-         {"console", "tail", "clock", "create LASTTIME.TXT", "console"}},
+         {"tail", "console", "clock", "create LASTTIME.TXT", "console"}},
         {"write fails", true, {}, FileFault::Write, false, 1, failed, opened},
         {"short write", true, {}, FileFault::ShortWrite, false, 1, failed, opened},
         {"cut fails", true, {}, FileFault::Cut, false, 1, failed, Written},
@@ -85,7 +85,7 @@ TEST(RunSequence, EachEndingItsScreenStatusAndSteps) {
          true,
          1,
          failed,
-         {"console", "tail", "clock", "console"}},
+         {"tail", "console", "clock", "console"}},
         {"help",
          true,
          {"/?"},
@@ -93,7 +93,7 @@ TEST(RunSequence, EachEndingItsScreenStatusAndSteps) {
          false,
          2,
          HelpScreen(Terminal) + "\x1b[0m",
-         {"console", "tail", "console"}},
+         {"tail", "console", "console"}},
         {"a path too long",
          true,
          {D67.c_str()},
@@ -101,7 +101,7 @@ TEST(RunSequence, EachEndingItsScreenStatusAndSteps) {
          false,
          1,
          failedWith(tooLong),
-         {"console", "tail", "console"}},
+         {"tail", "console", "console"}},
         // A log: LF line ends and no bell, the empty line after a failure kept.
         {"success in a log", false, {}, FileFault::None, false, 0, SuccessLine() + "\n", Written},
         {"failure in a log", false, {}, FileFault::Write, false, 1, failure + "\n\n", opened},
@@ -112,7 +112,7 @@ TEST(RunSequence, EachEndingItsScreenStatusAndSteps) {
          false,
          2,
          HelpScreen("\n"),
-         {"console", "tail", "console"}},
+         {"tail", "console", "console"}},
     };
     for (const Case& c : cases) {
         ResetFake();
@@ -124,7 +124,7 @@ TEST(RunSequence, EachEndingItsScreenStatusAndSteps) {
         const std::string banner = c.isTerminal ? ColourBanner() : logBanner;
         EXPECT_EQ(Fake().screen, banner + c.afterBanner) << c.name;
         EXPECT_EQ(Fake().calls, c.calls) << c.name;
-        // The banner goes out on its own, before the command line is read.
+        // The banner goes out on its own, before the command line is acted on.
         ASSERT_FALSE(Fake().consoleWrites.empty()) << c.name;
         EXPECT_EQ(Fake().consoleWrites[0], banner) << c.name;
         if (c.status == 0) {
@@ -172,6 +172,100 @@ TEST(RunSequence, EachEndingLeavesAConsoleInTheAttributeItStartedIn) {
         EXPECT_EQ(Fake().screen, banner + c.afterBanner) << c.name;
         EXPECT_EQ(CurrentAttribute, c.current) << c.name;
     }
+}
+
+// Where the host takes long options, --version is answered before anything else: one line on
+// standard output, no banner, no clock, no file, and status 0; status 1 when standard output
+// cannot take it. Where it does not, --version is a directory like any other.
+TEST(RunSequence, TheVersionGoesToStandardOutputAloneBeforeTheConsoleStarts) {
+    struct Case {
+        std::vector<const char*> tail;
+        bool longOptions;
+        bool outputFails;
+        int status;
+        std::string output;
+        std::vector<std::string> calls;
+    };
+    const std::vector<std::string> answered = {"tail", "output"};
+    const Case cases[] = {
+        {{"--version"}, true, false, 0, VersionLine(), answered},
+        {{"/X", "--version", "sub"}, true, false, 0, VersionLine(), answered},
+        {{"--version"}, true, true, 1, "", answered},
+        {{"sub", "--version"},
+         true,
+         false,
+         0,
+         "",
+         {"tail", "console", "clock", "create sub\\LASTTIME.TXT", "write 64", "cut 64", "close",
+          "console"}},
+        {{"--version"},
+         false,
+         false,
+         0,
+         "",
+         {"tail", "console", "clock", "create --version\\LASTTIME.TXT", "write 64", "cut 64",
+          "close", "console"}},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = std::string(c.tail.back()) + (c.longOptions ? " long" : "") +
+                                  (c.outputFails ? " output fails" : "");
+        ResetFake();
+        Fake().tail = c.tail;
+        Fake().tailLongOptions = c.longOptions;
+        Fake().outputFails = c.outputFails;
+        EXPECT_EQ(RunToEnd([] { RunSequence(); }), c.status) << shown;
+        EXPECT_EQ(Fake().output, c.output) << shown;
+        EXPECT_EQ(Fake().calls, c.calls) << shown;
+        if (c.calls == answered) {
+            EXPECT_EQ(Fake().screen, "") << shown << ": no banner, nothing on the console";
+        }
+    }
+}
+
+// The failure message names the file the host tried: each "\" of the path as built shows as
+// the host's separator. The path keeps its length, so the 79-byte rule is on the path as built.
+TEST(ShowFailure, NamesThePathAsTheHostOpensIt) {
+    struct Case {
+        char separator;
+        std::string path;
+        std::string pathEnd;
+        std::string shown;
+    };
+    const std::string d70(70, 'd');
+    const Case cases[] = {
+        {'/', "mail/hub\\LASTTIME.TXT", "", "mail/hub/LASTTIME.TXT"},
+        {'/', "LASTTIME.TXT", "", "LASTTIME.TXT"},
+        {'/', "\\LASTTIME.TXT", "", "/LASTTIME.TXT"},
+        {'/', "a\\b\\\\c\\LASTTIME.TXT", "", "a/b//c/LASTTIME.TXT"},
+        {'/', "a\x01\\\x7f", "\\LASTTIME.TXT", "a?/?/LASTTIME.TXT"},
+        // Too long to be built: shown whole, in its two parts.
+        {'/', d70 + "\\x", "\\LASTTIME.TXT", d70 + "/x/LASTTIME.TXT"},
+        {'\\', "C:\\PL\\LASTTIME.TXT", "", "C:\\PL\\LASTTIME.TXT"},
+        {'\\', d70 + "\\x", "\\LASTTIME.TXT", d70 + "\\x\\LASTTIME.TXT"},
+    };
+    for (const Case& c : cases) {
+        ResetFake();
+        Fake().pathSeparator = c.separator;
+        Fake().console.kind = HostConsoleKind::Log; // plain text
+        ConsoleStart();
+        EXPECT_EQ(RunToEnd([&] { ReportWriteFailure(c.path, c.pathEnd); }), 1) << c.shown;
+        EXPECT_EQ(Fake().screen, FailureLine(c.shown) + "\n\n") << c.shown;
+    }
+}
+
+// On POSIX the whole run hands the host the path as built and names the file the host opens.
+TEST(RunSequence, AFailureOnPosixNamesTheFileTried) {
+    ResetFake();
+    Fake().pathSeparator = '/';
+    Fake().tailLongOptions = true;
+    Fake().console.kind = HostConsoleKind::Log;
+    Fake().tail = {"mail/hub"};
+    Fake().fault = FileFault::Create;
+    EXPECT_EQ(RunToEnd([] { RunSequence(); }), 1);
+    EXPECT_EQ(FileCalls(), (std::vector<std::string>{"clock", "create mail/hub\\LASTTIME.TXT"}));
+    const std::vector<std::string> banner = BannerLines();
+    EXPECT_EQ(Fake().screen,
+              banner[0] + "\n" + banner[1] + "\n" + FailureLine("mail/hub/LASTTIME.TXT") + "\n\n");
 }
 
 } // namespace

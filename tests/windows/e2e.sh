@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # dovrin.exe under wine, as a user runs it: no argument, a directory as Z:\... and as a relative
-# sub\, a missing directory, each help switch. With standard output redirected wine gives the
-# program no console, so its texts arrive on standard error as a log: plain, LF, no bell. Then
-# in a pseudo-terminal, a console with a light theme (color F0) through a run, and the Windows
-# text's example batch file. Runs at a chosen time go through libfaketime itself, not its
-# `faketime` wrapper, whose semaphore in /dev/shm clashes with one a killed run left behind for
-# the same process id. The library reaches wine only with the wine server already running
-# outside it (tools/test-windows starts it), and with NO_FAKE_STAT.
+# sub\, a missing directory, each help switch, --help and --version as directory names. With
+# standard output redirected wine gives the program no console, so its texts arrive on standard
+# error as a log: plain, LF, no bell. Then in a pseudo-terminal, a console with a light theme
+# (color F0) through a run, and the Windows text's example batch file. Runs at a chosen time go
+# through libfaketime itself, not its `faketime` wrapper, whose semaphore in /dev/shm clashes
+# with one a killed run left behind for the same process id. The library reaches wine only with
+# the wine server already running outside it (tools/test-windows starts it), and with
+# NO_FAKE_STAT.
 set -uo pipefail
 exe=$(realpath "$1")
 faketime_library=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 # wine64's own architecture
@@ -121,6 +122,16 @@ long_names() {
     [ ! -e LASTTIME.TXT ] || fail "a long name wrote the record"
 }
 long_names
+
+# Long options are directory names on Windows, as every longer argument is; the failure names
+# the path as built, with its backslash. As directories that exist, they take the record.
+for option in --help --version; do
+    run 1 "${banner}${failure%%PATH*}${option}\\LASTTIME.TXT${failure#*PATH}"$'\n' "$option"
+done
+mkdir -- --version
+run 0 "${banner}${success}" --version
+check_record ./--version/LASTTIME.TXT
+rm -r -- --version
 
 # A light console theme through a run, in a pseudo-terminal where wine gives the program a console
 # and shows its attributes as ANSI colours. Bright white (107) is the background that color F0

@@ -15,6 +15,9 @@ constexpr std::uint8_t LongestTail = 126;
 char Tail[sizeof DosCommandTail];
 const char* TailPieces[1] = {Tail};
 
+// The handle DOS opens for every program as its standard output.
+constexpr HostFile StandardOutput = 1;
+
 // Commit came with DOS 3.3.
 bool Commits = false;
 
@@ -77,6 +80,10 @@ bool HostReadClock(HostClockReading* reading) {
     return true;
 }
 
+char HostPathSeparator() {
+    return '\\'; // the path is handed to DOS as typed
+}
+
 bool HostCreateFile(const char* path, HostFile* file) {
     // Written over from its start, never emptied first: only a file that is not there is
     // created. Any other refusal stands, so a read-only file or a directory stays as it is.
@@ -98,6 +105,10 @@ bool HostWriteFile(HostFile file, const char* bytes, std::size_t size) {
            DosWrite(static_cast<std::uint16_t>(file), bytes, static_cast<std::uint16_t>(size),
                     &written) &&
            written == size;
+}
+
+bool HostWriteOutput(const char* bytes, std::size_t size) {
+    return HostWriteFile(StandardOutput, bytes, size);
 }
 
 bool HostCutFile(HostFile file, std::size_t /*size*/) {

@@ -16,6 +16,9 @@
 
 namespace {
 
+// What each "\" of the run's paths stands for here.
+constexpr char Separator = '/';
+
 int ArgumentCount = 0;
 char** Arguments = nullptr;
 
@@ -58,6 +61,23 @@ void CatchEndingSignals() {
     }
 }
 
+// All of `bytes` to `fd`, in as many writes as it takes; false when one fails (closed, full, or
+// a pipe nobody reads: SIGPIPE is ignored).
+bool WriteAll(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 } // namespace
 
 void HostStart(int argc, char** argv) {
@@ -70,10 +90,13 @@ void HostStart(int argc, char** argv) {
 }
 
 HostTail HostCommandTail() {
+    // The shell has split the line; its users give --help and --version.
     if (ArgumentCount < 2) {
-        return {.pieces = {}, .split = true};
+        return {.pieces = {}, .split = true, .longOptions = true};
     }
-    return {.pieces = {Arguments + 1, static_cast<std::size_t>(ArgumentCount - 1)}, .split = true};
+    return {.pieces = {Arguments + 1, static_cast<std::size_t>(ArgumentCount - 1)},
+            .split = true,
+            .longOptions = true};
 }
 
 bool HostReadClock(HostClockReading* reading) {
@@ -81,16 +104,20 @@ bool HostReadClock(HostClockReading* reading) {
     return clock_gettime(CLOCK_REALTIME, &now) == 0 && LocalReading(now, reading);
 }
 
+char HostPathSeparator() {
+    return Separator;
+}
+
 bool HostCreateFile(const char* path, HostFile* file) {
-    // The run's paths use "\"; this host's separator is "/". The run's paths are far shorter
-    // than the system's own limit, which bounds the copy.
+    // The run's paths use "\", which stands for this host's separator. They are far shorter than
+    // the system's own limit, which bounds the copy.
     char name[PATH_MAX];
     std::size_t length = 0;
     for (; path[length] != '\0'; ++length) {
         if (length + 1 == sizeof name) {
             return false; // open() would refuse it too (ENAMETOOLONG)
         }
-        name[length] = path[length] == '\\' ? '/' : path[length];
+        name[length] = path[length] == '\\' ? Separator : path[length];
     }
     name[length] = '\0';
     // No O_TRUNC: the record is written over the old one and cut afterwards. No link is
@@ -135,6 +162,10 @@ bool HostCloseFile(HostFile file) {
     return synced && closed;
 }
 
+bool HostWriteOutput(const char* bytes, std::size_t size) {
+    return WriteAll(STDOUT_FILENO, bytes, size);
+}
+
 HostConsole HostOpenConsole() {
     return {.kind = isatty(STDERR_FILENO) == 1 ? HostConsoleKind::Terminal : HostConsoleKind::Log,
             .cellAttribute = 0x07,
@@ -143,17 +174,8 @@ HostConsole HostOpenConsole() {
 }
 
 void HostWriteConsole(const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(STDERR_FILENO, bytes, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return; // nowhere to show it; the console has no failure path
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
+    // Where it cannot go, there is nowhere to show it: the console has no failure path.
+    static_cast<void>(WriteAll(STDERR_FILENO, bytes, size));
 }
 
 void HostSetConsoleAttribute(std::uint8_t /*attribute*/) {} // a terminal takes sequences

@@ -56,6 +56,10 @@ bool HostReadClock(HostClockReading* reading) {
     return true;
 }
 
+char HostPathSeparator() {
+    return '\\'; // paths go to Windows as typed
+}
+
 bool HostCreateFile(const char* path, HostFile* file) {
     const WinFile opened = WinOpenFile(path);
     if (opened == nullptr) {
@@ -88,6 +92,11 @@ bool HostCloseFile(HostFile file) {
     const bool flushed = WinFlushFile(AsWinFile(file));
     const bool closed = WinCloseFile(AsWinFile(file));
     return flushed && closed;
+}
+
+bool HostWriteOutput(const char* bytes, std::size_t size) {
+    std::size_t written = 0;
+    return WinWriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes, size, &written) && written == size;
 }
 
 HostConsole HostOpenConsole() {
