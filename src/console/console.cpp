@@ -200,6 +200,14 @@ void FlushConsole() {
     if (OutputLength > 0) {
         HostWriteConsole(Output, OutputLength);
         OutputLength = 0;
+        if (Mode == ColorMode::Sequences) {
+            // What the terminal shows now, from its own colours: a stop resets them, and the
+            // run shows this again when it goes on.
+            char resume[MaxSequenceLength];
+            const std::size_t length = SgrSequence(StartAttribute, StartAttribute, ShownAttribute,
+                                                   std::span<char, MaxSequenceLength>(resume));
+            HostSetResumeColor({resume, length});
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // The POSIX host: local time from one clock reading, the record file rewritten in place and
-// committed with fsync, and standard error for the console.
+// committed with fsync, and standard error for the console, whose colours a signal that ends or
+// stops the run gives back first.
 #include "host/host.h"
 #include "host/posix/clock.h"
 
@@ -11,7 +12,9 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,42 +25,141 @@ constexpr char Separator = '/';
 int ArgumentCount = 0;
 char** Arguments = nullptr;
 
-// What a signal that ends the run writes first; its length is set only once the bytes are in.
+// What a signal that ends or stops the run writes first; its length is set only once the bytes
+// are in.
 char InterruptReset[8];
 volatile std::sig_atomic_t InterruptResetLength = 0;
 
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// What shows the run's current colour again once it goes on after a stop. Two slots: the run
+// fills the one a handler is not reading, then turns the slot index over.
+constexpr std::size_t ResumeRoom = 16;
+char Resume[2][ResumeRoom];
+volatile std::sig_atomic_t ResumeLength[2] = {0, 0};
+volatile std::sig_atomic_t ResumeSlot = 0;
+
+// The terminal opened once more, non-blocking, so that one held by Ctrl-S cannot keep a handler
+// waiting; -1 where it could not be opened again (another user's terminal, after su).
+int Terminal = -1;
+
+// Every signal whose default action ends the process, but SIGPIPE and SIGXFSZ, which the run
+// ignores from its start; and those that stop it. The real-time signals are added at run time.
+constexpr int EndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1,
+    SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef __linux__
+    SIGSTKFLT, SIGIO,   SIGPWR, // elsewhere their defaults differ
+#endif
+};
+constexpr int StoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// Sends `bytes` to the terminal at once or not at all. On the non-blocking descriptor a held
+// terminal gives EAGAIN; on standard error, poll first says whether it takes output now. Only
+// async-signal-safe calls: poll and write.
+bool SendNow(const char* bytes, std::size_t size) {
+    if (size == 0) {
+        return false;
+    }
+    int fd = Terminal;
+    if (fd < 0) {
+        pollfd ready{.fd = STDERR_FILENO, .events = POLLOUT, .revents = 0};
+        if (poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) {
+            return false;
+        }
+        fd = STDERR_FILENO;
+    }
+    ssize_t written = -1;
+    do {
+        written = write(fd, bytes, size);
+    } while (written < 0 && errno == EINTR);
+    return written >= 0 && static_cast<std::size_t>(written) == size;
+}
 
 void EndInterrupted(int signal) {
     const int saved = errno;
-    if (InterruptResetLength > 0) {
-        // A terminal that takes no output (held by Ctrl-S) must not keep the run from ending:
-        // should the write block, the alarm ends the process.
-        alarm(1);
-        [[maybe_unused]] const ssize_t ignored =
-            write(STDERR_FILENO, InterruptReset, static_cast<std::size_t>(InterruptResetLength));
-    }
+    SendNow(InterruptReset, static_cast<std::size_t>(InterruptResetLength));
     // The handler was reset to the default on entry (SA_RESETHAND): the signal, blocked while
     // it runs, ends the process as soon as it returns, so the caller sees it.
     static_cast<void>(raise(signal));
     errno = saved;
 }
 
-// A signal that ends the run first gives the terminal its colours back. One that the caller
-// ignores (nohup, a background job) stays ignored.
-void CatchEndingSignals() {
-    struct sigaction ending {};
-    ending.sa_handler = EndInterrupted;
-    ending.sa_flags = SA_RESETHAND;
-    sigemptyset(&ending.sa_mask);
-    for (const int signal : EndingSignals) {
-        sigaddset(&ending.sa_mask, signal); // one reset, even when two signals come together
+// Each handler runs with every signal that has one blocked, so one never breaks into another.
+struct sigaction Action(void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    for (const int caught : EndingSignals) {
+        sigaddset(&action.sa_mask, caught);
     }
+    for (const int caught : StoppingSignals) {
+        sigaddset(&action.sa_mask, caught);
+    }
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int caught = SIGRTMIN; caught <= SIGRTMAX; ++caught) {
+        sigaddset(&action.sa_mask, caught);
+    }
+#endif
+    return action;
+}
+
+// The terminal is given its colours back, then the run stops as it would have. When it goes on
+// in the foreground it shows its colour again; in the background (bg) it leaves the terminal to
+// the shell. SA_RESTART: a wait the stop broke into, such as loading the time zone, goes on.
+// Like SendNow, only calls that are safe in a handler: sigaction, sigprocmask, raise, tcgetpgrp
+// and getpgrp.
+void StopInterrupted(int signal) {
+    const int saved = errno;
+    const bool reset = SendNow(InterruptReset, static_cast<std::size_t>(InterruptResetLength));
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(signal, &stop, nullptr);
+    sigset_t only;
+    sigset_t was;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, &was);
+    // The run stops here, and goes on here at SIGCONT. The kernel drops the stop for an orphaned
+    // process group, and the run goes on at once.
+    static_cast<void>(raise(signal));
+    sigprocmask(SIG_SETMASK, &was, nullptr);
+    const struct sigaction again = Action(StopInterrupted, SA_RESTART);
+    sigaction(signal, &again, nullptr);
+    const int fd = Terminal >= 0 ? Terminal : STDERR_FILENO;
+    if (reset && tcgetpgrp(fd) == getpgrp()) {
+        const int slot = ResumeSlot;
+        SendNow(Resume[slot], static_cast<std::size_t>(ResumeLength[slot]));
+    }
+    errno = saved;
+}
+
+// A signal that the caller ignores (nohup, a background job) stays ignored; only one left at
+// its default is caught.
+void CatchIfDefault(int signal, const struct sigaction& action) {
+    struct sigaction was {};
+    if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler == SIG_DFL) {
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+void CatchSignals() {
+    char name[PATH_MAX];
+    if (ttyname_r(STDERR_FILENO, name, sizeof name) == 0) {
+        Terminal = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    }
+    const struct sigaction ending = Action(EndInterrupted, SA_RESETHAND);
     for (const int signal : EndingSignals) {
-        struct sigaction was {};
-        if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) {
-            sigaction(signal, &ending, nullptr);
-        }
+        CatchIfDefault(signal, ending);
+    }
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        CatchIfDefault(signal, ending);
+    }
+#endif
+    const struct sigaction stopping = Action(StopInterrupted, SA_RESTART);
+    for (const int signal : StoppingSignals) {
+        CatchIfDefault(signal, stopping);
     }
 }
 
@@ -146,12 +248,20 @@ bool HostWriteFile(HostFile file, const char* bytes, std::size_t size) {
 }
 
 bool HostCutFile(HostFile file, std::size_t size) {
+    const int fd = static_cast<int>(file);
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        return false;
+    }
+    // A device or a FIFO has no length to cut, and a file no longer than the record needs none.
+    if (!S_ISREG(info.st_mode) || info.st_size <= static_cast<off_t>(size)) {
+        return true;
+    }
     int result = -1;
     do {
-        result = ftruncate(static_cast<int>(file), static_cast<off_t>(size));
+        result = ftruncate(fd, static_cast<off_t>(size));
     } while (result < 0 && errno == EINTR);
-    // A device or a FIFO has no length to cut.
-    return result == 0 || errno == EINVAL;
+    return result == 0;
 }
 
 bool HostCloseFile(HostFile file) {
@@ -189,8 +299,17 @@ void HostSetInterruptReset(std::string_view reset) {
     InterruptResetLength = static_cast<std::sig_atomic_t>(size);
     // Only a run that sends colours has anything to put back; a log or a pipe is left as it is.
     if (size > 0) {
-        CatchEndingSignals();
+        CatchSignals();
     }
+}
+
+void HostSetResumeColor(std::string_view sequence) {
+    const int next = 1 - ResumeSlot;
+    const std::size_t size = sequence.size() <= ResumeRoom ? sequence.size() : 0;
+    std::memcpy(Resume[next], sequence.data(), size);
+    ResumeLength[next] = static_cast<std::sig_atomic_t>(size);
+    std::atomic_signal_fence(std::memory_order_seq_cst); // the slot is whole before it is used
+    ResumeSlot = next;
 }
 
 void HostEndProcess(int status) {

@@ -141,6 +141,8 @@ void HostSetConsoleAttribute(std::uint8_t attribute) {
 
 void HostSetInterruptReset(std::string_view /*reset*/) {} // the console's attribute is put back
 
+void HostSetResumeColor(std::string_view /*sequence*/) {} // a console run is never stopped
+
 void HostEndProcess(int status) {
     ExitProcess(static_cast<UINT>(status));
 }
