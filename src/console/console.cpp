@@ -106,7 +106,7 @@ bool ConsoleShowsColor(HostConsoleKind kind, const char* term, const char* noCol
         return false;
     case HostConsoleKind::Terminal:
         // TERM names what takes the sequences; a console given attributes has no use for it.
-        return !noColorSet && (term == nullptr || std::strcmp(term, "dumb") != 0);
+        return !noColorSet && (term == nullptr || std::string_view(term) != "dumb");
     case HostConsoleKind::Console:
     case HostConsoleKind::PcScreen:
         return !noColorSet;

@@ -48,12 +48,19 @@ void RunAs(int uid, const TempDir& dir, RunOptions& options) {
     chmod(options.program.c_str(), 0755);
 }
 
-// Lets a stalled run go on: the zone it waits for arrives through its FIFO.
+// Lets a stalled run go on: the zone it waits for arrives through its FIFO. A run that has just
+// gone on may take a moment to open it again.
 bool FeedZone(const TempDir& dir) {
     const std::string zone = ReadFile("/usr/share/zoneinfo/Europe/Berlin");
-    const int fifo = open((dir.path + "/zone").c_str(), O_WRONLY | O_NONBLOCK);
+    int fifo = -1;
+    for (int tries = 0; fifo < 0 && tries < 10000; ++tries) {
+        fifo = open((dir.path + "/zone").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fifo < 0) {
+            usleep(1000); // nobody is reading it yet (ENXIO)
+        }
+    }
     if (fifo < 0) {
-        return false; // nobody is reading it: the run is not waiting there
+        return false; // the run is not waiting there
     }
     const bool fed =
         !zone.empty() && write(fifo, zone.data(), zone.size()) == static_cast<ssize_t>(zone.size());
@@ -201,10 +208,13 @@ TEST(Interrupt, AStoppedRunGivesTheShellItsColoursAndTakesItsOwnBackInTheForegro
             ASSERT_TRUE(WaitForOutput(job, "$ ", banner, 10)) << shown << ": the run never stopped";
             Type(job, foreground ? "f" : "b");
             const std::size_t goneOn = job.raw.size();
-            if (!foreground) {
+            if (foreground) {
+                // Whatever the run sends when it goes on; the screen below says what it was.
+                WaitForOutput(job, "\x1b[", goneOn, 10);
+            } else {
                 EXPECT_TRUE(WaitForOutput(job, "\r\n$ ", goneOn, 10)) << shown;
+                usleep(200000); // time for the run to show its colour again, as it must not
             }
-            usleep(200000); // time for the run to show its colour again, or not
             const std::size_t typed = job.raw.size();
             Type(job, "x");
             EXPECT_TRUE(WaitForOutput(job, "x", typed, 10)) << shown;

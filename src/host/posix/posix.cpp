@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,11 +37,12 @@ volatile std::sig_atomic_t ResumeLength[2] = {0, 0};
 volatile std::sig_atomic_t ResumeSlot = 0;
 
 // The terminal opened once more, non-blocking, so that one held by Ctrl-S cannot keep a handler
-// waiting; -1 where it could not be opened again (another user's terminal, after su).
+// waiting; -1 where it could not be opened again (another user's terminal, after su, or a
+// system without /proc).
 int Terminal = -1;
 
 // Every signal whose default action ends the process, but SIGPIPE and SIGXFSZ, which the run
-// ignores from its start; and those that stop it. The real-time signals are added at run time.
+// ignores from its start; and those that stop it.
 constexpr int EndingSignals[] = {
     SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1,
     SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
@@ -51,6 +51,20 @@ constexpr int EndingSignals[] = {
 #endif
 };
 constexpr int StoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// The real-time signals end a process too. The C library's own constants where it has them:
+// its SIGRTMIN is a call, and each call it links costs every run time at start-up. It keeps the
+// first few for itself and refuses them (EINVAL), so they are left alone.
+#if defined(__SIGRTMIN) && defined(__SIGRTMAX)
+constexpr int FirstRealTime = __SIGRTMIN;
+constexpr int LastRealTime = __SIGRTMAX;
+#elif defined(SIGRTMIN) && defined(SIGRTMAX)
+const int FirstRealTime = SIGRTMIN;
+const int LastRealTime = SIGRTMAX;
+#else
+constexpr int FirstRealTime = 1;
+constexpr int LastRealTime = 0; // none
+#endif
 
 // Sends `bytes` to the terminal at once or not at all. On the non-blocking descriptor a held
 // terminal gives EAGAIN; on standard error, poll first says whether it takes output now. Only
@@ -83,48 +97,49 @@ void EndInterrupted(int signal) {
     errno = saved;
 }
 
-// Each handler runs with every signal that has one blocked, so one never breaks into another.
-struct sigaction Action(void (*handler)(int), int flags) {
+void StopInterrupted(int signal);
+
+// A handler runs with every other signal that has one blocked, so that one never breaks into
+// another.
+struct sigaction Action(int signal) {
     struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = flags;
+    bool stops = false;
+    for (const int stopping : StoppingSignals) {
+        stops = stops || stopping == signal;
+    }
+    // A stop goes back to the default on entry and is not blocked, so that raising it stops the
+    // run inside the handler. SA_RESTART: a wait the stop broke into, such as loading the time
+    // zone, goes on.
+    action.sa_handler = stops ? StopInterrupted : EndInterrupted;
+    action.sa_flags = stops ? SA_RESETHAND | SA_NODEFER | SA_RESTART : SA_RESETHAND;
     sigemptyset(&action.sa_mask);
+    const auto block = [&](int caught) {
+        if (!stops || caught != signal) {
+            sigaddset(&action.sa_mask, caught);
+        }
+    };
     for (const int caught : EndingSignals) {
-        sigaddset(&action.sa_mask, caught);
+        block(caught);
     }
     for (const int caught : StoppingSignals) {
-        sigaddset(&action.sa_mask, caught);
+        block(caught);
     }
-#if defined(SIGRTMIN) && defined(SIGRTMAX)
-    for (int caught = SIGRTMIN; caught <= SIGRTMAX; ++caught) {
-        sigaddset(&action.sa_mask, caught);
+    for (int caught = FirstRealTime; caught <= LastRealTime; ++caught) {
+        block(caught);
     }
-#endif
     return action;
 }
 
-// The terminal is given its colours back, then the run stops as it would have. When it goes on
-// in the foreground it shows its colour again; in the background (bg) it leaves the terminal to
-// the shell. SA_RESTART: a wait the stop broke into, such as loading the time zone, goes on.
-// Like SendNow, only calls that are safe in a handler: sigaction, sigprocmask, raise, tcgetpgrp
-// and getpgrp.
+// The terminal is given its colours back, then the run stops as it would have, right here; at
+// SIGCONT it goes on from here. (The kernel drops the stop for an orphaned process group, and
+// the run goes on at once.) In the foreground it shows its colour again; in the background (bg)
+// it leaves the terminal to the shell. Like SendNow, only calls that are safe in a handler:
+// raise, sigaction, tcgetpgrp and getpgrp.
 void StopInterrupted(int signal) {
     const int saved = errno;
     const bool reset = SendNow(InterruptReset, static_cast<std::size_t>(InterruptResetLength));
-    struct sigaction stop {};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    sigaction(signal, &stop, nullptr);
-    sigset_t only;
-    sigset_t was;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    sigprocmask(SIG_UNBLOCK, &only, &was);
-    // The run stops here, and goes on here at SIGCONT. The kernel drops the stop for an orphaned
-    // process group, and the run goes on at once.
     static_cast<void>(raise(signal));
-    sigprocmask(SIG_SETMASK, &was, nullptr);
-    const struct sigaction again = Action(StopInterrupted, SA_RESTART);
+    const struct sigaction again = Action(signal);
     sigaction(signal, &again, nullptr);
     const int fd = Terminal >= 0 ? Terminal : STDERR_FILENO;
     if (reset && tcgetpgrp(fd) == getpgrp()) {
@@ -136,30 +151,26 @@ void StopInterrupted(int signal) {
 
 // A signal that the caller ignores (nohup, a background job) stays ignored; only one left at
 // its default is caught.
-void CatchIfDefault(int signal, const struct sigaction& action) {
+void CatchIfDefault(int signal) {
     struct sigaction was {};
     if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler == SIG_DFL) {
+        const struct sigaction action = Action(signal);
         sigaction(signal, &action, nullptr);
     }
 }
 
 void CatchSignals() {
-    char name[PATH_MAX];
-    if (ttyname_r(STDERR_FILENO, name, sizeof name) == 0) {
-        Terminal = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    }
-    const struct sigaction ending = Action(EndInterrupted, SA_RESETHAND);
+    // Standard error's own terminal, opened anew: a description of its own, whose O_NONBLOCK
+    // the shell and the rest of a pipeline never see.
+    Terminal = open("/proc/self/fd/2", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     for (const int signal : EndingSignals) {
-        CatchIfDefault(signal, ending);
+        CatchIfDefault(signal);
     }
-#if defined(SIGRTMIN) && defined(SIGRTMAX)
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-        CatchIfDefault(signal, ending);
+    for (int signal = FirstRealTime; signal <= LastRealTime; ++signal) {
+        CatchIfDefault(signal);
     }
-#endif
-    const struct sigaction stopping = Action(StopInterrupted, SA_RESTART);
     for (const int signal : StoppingSignals) {
-        CatchIfDefault(signal, stopping);
+        CatchIfDefault(signal);
     }
 }
 
@@ -187,8 +198,11 @@ void HostStart(int argc, char** argv) {
     Arguments = argv;
     // A file-size limit makes the write fail (EFBIG) rather than kill the run, and a console
     // that has gone away never changes the status. Neither call can fail for these signals.
-    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
-    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 HostTail HostCommandTail() {
@@ -249,19 +263,19 @@ bool HostWriteFile(HostFile file, const char* bytes, std::size_t size) {
 
 bool HostCutFile(HostFile file, std::size_t size) {
     const int fd = static_cast<int>(file);
-    struct stat info {};
-    if (fstat(fd, &info) != 0) {
-        return false;
-    }
-    // A device or a FIFO has no length to cut, and a file no longer than the record needs none.
-    if (!S_ISREG(info.st_mode) || info.st_size <= static_cast<off_t>(size)) {
-        return true;
+    // The file's end: a file no longer than the record needs no cut, and a FIFO or a terminal
+    // has no end to find (ESPIPE), nor a length to cut. (lseek, not fstat: one call fewer for the
+    // C library to link at every start.)
+    const off_t end = lseek(fd, 0, SEEK_END);
+    if (end < 0 || end <= static_cast<off_t>(size)) {
+        return end >= 0 || errno == ESPIPE;
     }
     int result = -1;
     do {
         result = ftruncate(fd, static_cast<off_t>(size));
     } while (result < 0 && errno == EINTR);
-    return result == 0;
+    // A device such as a disk has an end but no length to cut.
+    return result == 0 || errno == EINVAL;
 }
 
 bool HostCloseFile(HostFile file) {
