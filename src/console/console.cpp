@@ -198,16 +198,17 @@ void WriteLine(std::string_view text) {
 
 void FlushConsole() {
     if (OutputLength > 0) {
-        HostWriteConsole(Output, OutputLength);
-        OutputLength = 0;
         if (Mode == ColorMode::Sequences) {
-            // What the terminal shows now, from its own colours: a stop resets them, and the
-            // run shows this again when it goes on.
+            // What the terminal shows once this is out, from its own colours: a stop resets
+            // them, and the run shows this again when it goes on. Told first, so that a stop
+            // right after the write finds it.
             char resume[MaxSequenceLength];
             const std::size_t length = SgrSequence(StartAttribute, StartAttribute, ShownAttribute,
                                                    std::span<char, MaxSequenceLength>(resume));
             HostSetResumeColor({resume, length});
         }
+        HostWriteConsole(Output, OutputLength);
+        OutputLength = 0;
     }
 }
 

@@ -105,7 +105,8 @@ void HostSetConsoleAttribute(std::uint8_t attribute);
 void HostSetInterruptReset(std::string_view reset);
 
 // Bytes (at most 16) that show the run's current colour again on a terminal that a stop (Ctrl-Z)
-// gave its own colours back, once the run goes on; called after each write to the console.
+// gave its own colours back, once the run goes on; called before each write to the console,
+// with what the terminal shows once that write is out.
 void HostSetResumeColor(std::string_view sequence);
 
 [[noreturn]] void HostEndProcess(int status);

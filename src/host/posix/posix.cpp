@@ -111,7 +111,8 @@ struct sigaction Action(int signal) {
     // run inside the handler. SA_RESTART: a wait the stop broke into, such as loading the time
     // zone, goes on.
     action.sa_handler = stops ? StopInterrupted : EndInterrupted;
-    action.sa_flags = stops ? SA_RESETHAND | SA_NODEFER | SA_RESTART : SA_RESETHAND;
+    action.sa_flags =
+        static_cast<int>(stops ? SA_RESETHAND | SA_NODEFER | SA_RESTART : SA_RESETHAND);
     sigemptyset(&action.sa_mask);
     const auto block = [&](int caught) {
         if (!stops || caught != signal) {
