@@ -202,10 +202,9 @@ void FlushConsole() {
             // What the terminal shows once this is out, from its own colours: a stop resets
             // them, and the run shows this again when it goes on. Told first, so that a stop
             // right after the write finds it.
-            char resume[MaxSequenceLength];
-            const std::size_t length = SgrSequence(StartAttribute, StartAttribute, ShownAttribute,
-                                                   std::span<char, MaxSequenceLength>(resume));
-            HostSetResumeColor({resume, length});
+            std::array<char, MaxSequenceLength> resume{};
+            const std::size_t length = SgrSequence(TerminalColors, ShownAttribute, resume);
+            HostSetResumeColor({resume.data(), length});
         }
         HostWriteConsole(Output, OutputLength);
         OutputLength = 0;

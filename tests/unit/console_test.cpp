@@ -351,9 +351,9 @@ TEST(FlushConsole, TellsTheHostHowToShowTheColourFlushedLast) {
         std::string resume;
     };
     const Case cases[] = {
-        {0x07, 13, nullptr, "\x1b[95m"},   {0x07, 0x9C, nullptr, "\x1b[91;5m"},
-        {0x1E, 14, nullptr, ""},           {0x1E, 12, nullptr, "\x1b[91m"},
-        {0x07, 15, nullptr, "\x1b[1;39m"}, {0x07, 13, "1", ""},
+        {0x07, 13, nullptr, "\x1b[95m"},    {0x07, 0x9C, nullptr, "\x1b[91;5m"},
+        {0x1E, 14, nullptr, "\x1b[93;44m"}, {0x07, 7, nullptr, ""},
+        {0x07, 15, nullptr, "\x1b[1;39m"},  {0x07, 13, "1", ""},
     };
     for (const Case& c : cases) {
         const std::string shown = "cell " + std::to_string(c.cell) + " color " +
