@@ -106,7 +106,7 @@ bool ConsoleShowsColor(HostConsoleKind kind, const char* term, const char* noCol
         return false;
     case HostConsoleKind::Terminal:
         // TERM names what takes the sequences; a console given attributes has no use for it.
-        return !noColorSet && (term == nullptr || std::strcmp(term, "dumb") != 0);
+        return !noColorSet && (term == nullptr || std::string_view(term) != "dumb");
     case HostConsoleKind::Console:
     case HostConsoleKind::PcScreen:
         return !noColorSet;
@@ -198,6 +198,14 @@ void WriteLine(std::string_view text) {
 
 void FlushConsole() {
     if (OutputLength > 0) {
+        if (Mode == ColorMode::Sequences) {
+            // What the terminal shows once this is out, from its own colours: a stop resets
+            // them, and the run shows this again when it goes on. Told first, so that a stop
+            // right after the write finds it.
+            std::array<char, MaxSequenceLength> resume{};
+            const std::size_t length = SgrSequence(TerminalColors, ShownAttribute, resume);
+            HostSetResumeColor({resume.data(), length});
+        }
         HostWriteConsole(Output, OutputLength);
         OutputLength = 0;
     }

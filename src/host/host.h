@@ -76,9 +76,10 @@ bool HostCreateFile(const char* path, HostFile* file);
 // True only when all `size` bytes were stored.
 bool HostWriteFile(HostFile file, const char* bytes, std::size_t size);
 
-// Cuts the file to `size` bytes, dropping what an older, longer record left behind; called
-// right after the write of those bytes. A file that has no length to cut (a device) is no
-// failure.
+// Cuts the file to `size` bytes when it is longer, dropping what an older, longer record left
+// behind; called right after the write of those bytes. A file of `size` bytes or fewer is not
+// touched, so a reader never sees it change length, and a file that has no length to cut (a
+// device) is no failure.
 bool HostCutFile(HostFile file, std::size_t size);
 
 // Commits the data to the disk and closes the file; true only when both succeeded. The close
@@ -98,7 +99,14 @@ void HostWriteConsole(const char* bytes, std::size_t size);
 // The attribute of what is written from now on, on a console that takes attributes.
 void HostSetConsoleAttribute(std::uint8_t attribute);
 
-// Bytes (at most 8) that a signal ending the run sends first, giving a terminal its colours back.
+// Bytes (at most 8) that a signal ending or stopping the run sends first, giving a terminal its
+// colours back; empty where nothing was sent colours, and then no signal is caught. Called once,
+// at the start.
 void HostSetInterruptReset(std::string_view reset);
+
+// Bytes (at most 16) that show the run's current colour again on a terminal that a stop (Ctrl-Z)
+// gave its own colours back, once the run goes on; called before each write to the console,
+// with what the terminal shows once that write is out.
+void HostSetResumeColor(std::string_view sequence);
 
 [[noreturn]] void HostEndProcess(int status);

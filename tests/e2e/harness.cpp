@@ -141,6 +141,9 @@ const char* const SetupSteps[] = {"chdir",          "standard output", "standard
     // As a shell starts it: a test runner that ignores these would hide a run they kill.
     signal(SIGPIPE, SIG_DFL);
     signal(SIGXFSZ, SIG_DFL);
+    for (const int ignored : options.ignoredSignals) {
+        signal(ignored, SIG_IGN);
+    }
     execve(launch.argv[0], launch.argv.data(), launch.envp.data());
     Fail(report, 6);
 }
@@ -189,8 +192,8 @@ std::string TempFile() {
 // Reads the terminal, and polls the file standard error goes to where it goes to one, until the
 // banner's last line has arrived there, then sends `signal`. False when it had not arrived within
 // 10 s.
-bool SignalAfterBanner(pid_t pid, int signal, bool holdOutput, int master,
-                       const std::string& errPath, std::string& raw) {
+bool SignalAfterBanner(pid_t pid, const RunOptions& options, int master, const std::string& errPath,
+                       std::string& raw) {
     const std::string last = BannerLines().back();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -208,17 +211,98 @@ bool SignalAfterBanner(pid_t pid, int signal, bool holdOutput, int master,
         }
         const std::string shown = errPath.empty() ? raw : ReadFile(errPath);
         if (shown.find(last) != std::string::npos) {
-            if (holdOutput) {
+            if (options.holdOutput) {
                 // Ctrl-S, which the terminal's line discipline takes in a moment of its own.
                 if (write(master, "\x13", 1) != 1) {
                     return false;
                 }
                 usleep(200000);
             }
-            return kill(pid, signal) == 0;
+            if (kill(pid, options.signalAfterBanner) != 0) {
+                return false;
+            }
+            if (options.laterSignal != 0) {
+                usleep(200000);
+                return kill(pid, options.laterSignal) == 0;
+            }
+            return true;
         }
     }
     return false;
+}
+
+// Everything from the terminal to its end. When that has not come within `seconds`, the run
+// (`pid` and the terminal's foreground process group) is killed, so a run that hangs still ends.
+void ReadToEnd(int master, std::string& into, pid_t pid, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    bool killed = false;
+    for (;;) {
+        pollfd ready{master, POLLIN, 0};
+        if (poll(&ready, 1, 10) > 0) {
+            char buffer[4096];
+            const ssize_t got = read(master, buffer, sizeof buffer);
+            if (got > 0) {
+                into.append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                return;
+            }
+        } else if (!killed && std::chrono::steady_clock::now() >= deadline) {
+            const pid_t foreground = tcgetpgrp(master);
+            if (foreground > 0) {
+                kill(-foreground, SIGKILL);
+            }
+            kill(pid, SIGKILL);
+            killed = true;
+        }
+    }
+}
+
+// The job's shell, in the pseudo-terminal's session: only system calls, and never returns.
+[[noreturn]] void Shell(const RunOptions& options, const Launch& launch) {
+    signal(SIGTTOU, SIG_IGN); // a shell in the background takes the terminal back all the same
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        tcsetpgrp(STDIN_FILENO, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        Exec(options, launch, "/dev/null", std::string(), -1, -1);
+    }
+    if (job < 0) {
+        _exit(125);
+    }
+    setpgid(job, job);
+    tcsetpgrp(STDIN_FILENO, job);
+    auto say = [](const char* text) {
+        [[maybe_unused]] const ssize_t ignored = write(STDOUT_FILENO, text, std::strlen(text));
+    };
+    int status = 0;
+    for (;;) {
+        const pid_t waited = waitpid(job, &status, WUNTRACED);
+        if (waited < 0 && errno == EINTR) {
+            continue;
+        }
+        if (waited < 0) {
+            _exit(124);
+        }
+        if (!WIFSTOPPED(status)) {
+            break;
+        }
+        tcsetpgrp(STDIN_FILENO, getpgrp());
+        say("$ ");
+        char key = 0;
+        while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+        }
+        if (key == 'f') {
+            tcsetpgrp(STDIN_FILENO, job);
+        }
+        kill(-job, SIGCONT);
+        if (key != 'f') {
+            say("\r\n$ ");
+        }
+    }
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    say("$ "); // the run's last line has ended
+    _exit(Status(status));
 }
 
 int CountBell(void* user) {
@@ -340,14 +424,18 @@ RunResult RunDovrin(const RunOptions& options) {
         ADD_FAILURE() << (options.terminal ? "forkpty: " : "fork: ") << std::strerror(forkError);
     } else {
         if (options.signalAfterBanner != 0 &&
-            !SignalAfterBanner(pid, options.signalAfterBanner, options.holdOutput, master, errPath,
-                               result.raw)) {
+            !SignalAfterBanner(pid, options, master, errPath, result.raw)) {
             ADD_FAILURE() << "the banner did not arrive, so signal " << options.signalAfterBanner
                           << " was not sent";
             kill(pid, SIGKILL);
         }
         if (master >= 0) {
-            ReadAll(master, result.raw);
+            // A run that a signal did not end (it would hang on its stalled clock) is killed.
+            if (options.signalAfterBanner != 0) {
+                ReadToEnd(master, result.raw, pid, 10);
+            } else {
+                ReadAll(master, result.raw);
+            }
             close(master);
         }
         if (errPipe[0] >= 0) {
@@ -386,6 +474,73 @@ RunResult RunDovrin(const RunOptions& options) {
         result.standardOutput = ReadFile(outPath);
         unlink(outPath.c_str());
     }
+    ReadScreen(result);
+    return result;
+}
+
+Job StartJob(const RunOptions& options) {
+    Job job;
+    Launch launch;
+    Prepare(options, launch);
+    termios mode{};
+    cfmakeraw(&mode);
+    mode.c_lflag |= ISIG | ECHO;
+    mode.c_cc[VINTR] = '\x03';
+    mode.c_cc[VQUIT] = '\x1c';
+    mode.c_cc[VSUSP] = '\x1a';
+    winsize size{};
+    size.ws_row = Rows;
+    size.ws_col = Columns;
+    job.shell = forkpty(&job.master, nullptr, &mode, &size);
+    if (job.shell == 0) {
+        Shell(options, launch);
+    }
+    EXPECT_GT(job.shell, 0) << "forkpty: " << std::strerror(errno);
+    return job;
+}
+
+bool WaitForOutput(Job& job, const std::string& text, std::size_t from, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (job.raw.find(text, from) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        pollfd ready{job.master, POLLIN, 0};
+        char buffer[4096];
+        const ssize_t got = poll(&ready, 1, 10) > 0 ? read(job.master, buffer, sizeof buffer) : 0;
+        if (got > 0) {
+            job.raw.append(buffer, static_cast<std::size_t>(got));
+        } else if (got < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Type(Job& job, const std::string& keys) {
+    EXPECT_EQ(write(job.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
+
+int ForegroundGroup(const Job& job) {
+    return tcgetpgrp(job.master);
+}
+
+RunResult EndJob(Job& job) {
+    RunResult result;
+    if (job.shell > 0) {
+        ReadToEnd(job.master, job.raw, job.shell, 10);
+        int status = 0;
+        pid_t waited = -1;
+        do {
+            waited = waitpid(job.shell, &status, 0);
+        } while (waited < 0 && errno == EINTR);
+        EXPECT_EQ(waited, job.shell) << "waitpid: " << std::strerror(errno);
+        result.status = Status(status);
+    }
+    if (job.master >= 0) {
+        close(job.master);
+    }
+    result.raw = job.raw;
     ReadScreen(result);
     return result;
 }

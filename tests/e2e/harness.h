@@ -25,7 +25,9 @@ struct RunOptions {
     long fileSizeLimit = -1;   // RLIMIT_FSIZE in bytes, when not negative
     int uid = -1;              // run as this user and group, when not negative
     int signalAfterBanner = 0; // sent to the run once the banner has reached its standard error
+    int laterSignal = 0;       // sent 200 ms after that one, when not 0
     bool holdOutput = false;   // the terminal is told to take no more output (Ctrl-S) first
+    std::vector<int> ignoredSignals = {}; // ignored by the caller, as nohup ignores SIGHUP
     std::string program = DOVRIN_BINARY;
 };
 
@@ -63,6 +65,33 @@ int StartDovrin(const RunOptions& options, int errorFd);
 // The status of a run that StartDovrin began (as RunResult.status gives it), or -1 when it had
 // not ended within `seconds`; it is then killed.
 int WaitDovrin(int pid, const RunOptions& options, double seconds);
+
+// A run as a job of a small shell that leads the pseudo-terminal's session, so that Ctrl-Z and
+// the other stop signals reach it: the kernel drops them for an orphaned process group, which a
+// session leader's is. The terminal is in raw mode but for echo and the keys that send signals
+// (Ctrl-Z). When the job stops, the shell takes the terminal back and writes "$ ", then reads one
+// key: "f" goes on in the foreground, "b" in the background (then the shell writes "\r\n$ ").
+// When the job has ended, the shell writes "$ " and ends with the job's status.
+struct Job {
+    int shell = -1;
+    int master = -1;
+    std::string raw; // every byte the terminal received so far
+};
+Job StartJob(const RunOptions& options);
+
+// Reads the terminal until `text` has arrived at or after byte `from` of job.raw; false when it
+// had not within `seconds`.
+bool WaitForOutput(Job& job, const std::string& text, std::size_t from, double seconds);
+
+// Keys typed at the terminal.
+void Type(Job& job, const std::string& keys);
+
+// The foreground process group of the job's terminal: the job, while it runs in the foreground.
+int ForegroundGroup(const Job& job);
+
+// Reads the terminal to its end (the job is killed when it has not ended within 10 s) and gives
+// the shell's status, all the terminal received, and the screen.
+RunResult EndJob(Job& job);
 
 // Fills result.screen and result.bells from result.raw.
 void ReadScreen(RunResult& result);

@@ -1,23 +1,33 @@
-// Runs ended by a signal while they wait after the banner: the time zone file is a FIFO that
-// nobody writes, so reading the clock waits on it. Each signal that ends a run from a terminal
-// leaves the terminal in its own colours, ends the run as that signal, and leaves the record.
+// Runs interrupted while they wait after the banner: the time zone file is a FIFO that nobody
+// writes, so reading the clock waits on it. Each signal that ends a run from a terminal leaves
+// the terminal in its own colours, ends the run as that signal, and leaves the record; a run
+// stopped by Ctrl-Z gives the shell its colours and takes its own back when it goes on.
 #include "expected.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
+// Root passes every permission check: as root, a run as nobody stands for one whose terminal
+// belongs to another user (after su), which it cannot open again by its name.
+constexpr int Nobody = 65534;
+const bool CanRunAsAnother = geteuid() == 0;
+
 // A directory with an older record, where a run waits after its banner: the time zone it is
 // given is a FIFO that nobody writes. The record's path, or empty when the FIFO cannot be made.
+// Another user can reach the FIFO and run the program from the directory.
 std::string PrepareStall(const TempDir& dir, RunOptions& options) {
     const std::string zone = dir.path + "/zone";
-    if (mkfifo(zone.c_str(), 0600) != 0) {
+    if (chmod(dir.path.c_str(), 0755) != 0 || mkfifo(zone.c_str(), 0644) != 0) {
         return {};
     }
     const std::string record = dir.path + "/LASTTIME.TXT";
@@ -27,21 +37,70 @@ std::string PrepareStall(const TempDir& dir, RunOptions& options) {
     return record;
 }
 
+// Runs the program as `uid`, from a copy in `dir` that this user can reach.
+void RunAs(int uid, const TempDir& dir, RunOptions& options) {
+    if (uid < 0) {
+        return;
+    }
+    options.uid = uid;
+    options.program = dir.path + "/dovrin";
+    std::filesystem::copy_file(DOVRIN_BINARY, options.program);
+    chmod(options.program.c_str(), 0755);
+}
+
+// Lets a stalled run go on: the zone it waits for arrives through its FIFO. A run that has just
+// gone on may take a moment to open it again.
+bool FeedZone(const TempDir& dir) {
+    const std::string zone = ReadFile("/usr/share/zoneinfo/Europe/Berlin");
+    int fifo = -1;
+    for (int tries = 0; fifo < 0 && tries < 10000; ++tries) {
+        fifo = open((dir.path + "/zone").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fifo < 0) {
+            usleep(1000); // nobody is reading it yet (ENXIO)
+        }
+    }
+    if (fifo < 0) {
+        return false; // the run is not waiting there
+    }
+    const bool fed =
+        !zone.empty() && write(fifo, zone.data(), zone.size()) == static_cast<ssize_t>(zone.size());
+    close(fifo);
+    return fed;
+}
+
+// What the shell writes next is in the terminal's own colours, not the banner's.
+void ExpectOwnColours(const Cell& cell, const std::string& shown) {
+    EXPECT_EQ(cell.foreground, -1) << shown;
+    EXPECT_EQ(cell.background, -1) << shown;
+    EXPECT_FALSE(cell.bold) << shown;
+    EXPECT_FALSE(cell.blink) << shown;
+}
+
 TEST(Interrupt, TheSignalEndsTheRunAndOnlyAColourTerminalGetsItsColoursBack) {
     struct Case {
         const char* destination;
         std::vector<std::string> env;
         ErrorTo standardError;
         std::string afterBanner; // what the run sent after the banner's last line
+        int uid = -1;
     };
     const std::string lastLine = BannerLines().back();
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"a colour terminal", {}, ErrorTo::Terminal, lastLine + "\r\n\x1b[0m"},
         {"a terminal without colours", {"NO_COLOR=1"}, ErrorTo::Terminal, lastLine + "\r\n"},
         {"a log", {}, ErrorTo::File, lastLine + "\n"},
     };
+    if (CanRunAsAnother) {
+        cases.push_back({"another user's colour terminal",
+                         {},
+                         ErrorTo::Terminal,
+                         lastLine + "\r\n\x1b[0m",
+                         Nobody});
+    }
+    // The four that a user meets most, and others whose default ends a process too.
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGRTMAX};
     for (const Case& c : cases) {
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        for (const int signal : signals) {
             const std::string shown =
                 std::string(c.destination) + ", signal " + std::to_string(signal);
             TempDir dir;
@@ -49,6 +108,7 @@ TEST(Interrupt, TheSignalEndsTheRunAndOnlyAColourTerminalGetsItsColoursBack) {
                 .env = c.env, .standardError = c.standardError, .signalAfterBanner = signal};
             const std::string record = PrepareStall(dir, options);
             ASSERT_FALSE(record.empty()) << shown;
+            RunAs(c.uid, dir, options);
             RunResult run = RunDovrin(options);
 
             EXPECT_EQ(run.signal, signal) << shown << ", status " << run.status;
@@ -61,32 +121,134 @@ TEST(Interrupt, TheSignalEndsTheRunAndOnlyAColourTerminalGetsItsColoursBack) {
                 EXPECT_EQ(run.standardError, LogText(BannerLines())) << shown;
                 continue;
             }
-            // What the shell writes next is in the terminal's own colours, not the banner's.
             run.raw += "$ ";
             ReadScreen(run);
             for (int row = 0; row < 2; ++row) {
                 EXPECT_EQ(run.Row(row), BannerLines()[row]) << shown;
             }
-            const Cell& prompt = run.At(2, 0);
-            EXPECT_EQ(prompt.text, "$") << shown;
-            EXPECT_EQ(prompt.foreground, -1) << shown;
-            EXPECT_EQ(prompt.background, -1) << shown;
-            EXPECT_FALSE(prompt.bold) << shown;
-            EXPECT_FALSE(prompt.blink) << shown;
+            EXPECT_EQ(run.At(2, 0).text, "$") << shown;
+            ExpectOwnColours(run.At(2, 0), shown);
         }
     }
 }
 
 // A terminal held by Ctrl-S takes no output, so the colour reset cannot go out: the run still
-// ends, by the alarm it set before it tried, and leaves the record.
-TEST(Interrupt, ATerminalThatTakesNoOutputDoesNotKeepTheRunAlive) {
+// ends, by its own signal and at once, whatever the caller did with SIGALRM, and leaves the
+// record. As another user it cannot open the terminal again, and asks it first instead.
+TEST(Interrupt, ATerminalThatTakesNoOutputDoesNotKeepTheRunFromEndingByItsSignal) {
+    std::vector<int> users = {-1};
+    if (CanRunAsAnother) {
+        users.push_back(Nobody);
+    }
+    for (const int uid : users) {
+        for (const bool alarmIgnored : {false, true}) {
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+                const std::string shown = "signal " + std::to_string(signal) +
+                                          (alarmIgnored ? ", SIGALRM ignored" : "") +
+                                          (uid >= 0 ? ", as another user" : "");
+                TempDir dir;
+                RunOptions options{.signalAfterBanner = signal, .holdOutput = true};
+                if (alarmIgnored) {
+                    options.ignoredSignals = {SIGALRM};
+                }
+                const std::string record = PrepareStall(dir, options);
+                ASSERT_FALSE(record.empty()) << shown;
+                RunAs(uid, dir, options);
+                const RunResult run = RunDovrin(options);
+                EXPECT_EQ(run.signal, signal) << shown << ", status " << run.status;
+                EXPECT_EQ(ReadFile(record), Record1992()) << shown;
+            }
+        }
+    }
+}
+
+// As nohup starts it: SIGHUP, which the caller ignores, goes by; SIGTERM then ends the run.
+TEST(Interrupt, ASignalTheCallerIgnoresStaysIgnored) {
     TempDir dir;
-    RunOptions options{.signalAfterBanner = SIGTERM, .holdOutput = true};
+    RunOptions options{
+        .signalAfterBanner = SIGHUP, .laterSignal = SIGTERM, .ignoredSignals = {SIGHUP}};
     const std::string record = PrepareStall(dir, options);
     ASSERT_FALSE(record.empty());
-    const RunResult run = RunDovrin(options);
-    EXPECT_EQ(run.signal, SIGALRM) << "status " << run.status;
+    RunResult run = RunDovrin(options);
+    EXPECT_EQ(run.signal, SIGTERM) << "status " << run.status;
     EXPECT_EQ(ReadFile(record), Record1992());
+    run.raw += "$ ";
+    ReadScreen(run);
+    EXPECT_EQ(run.At(2, 0).text, "$");
+    ExpectOwnColours(run.At(2, 0), "after SIGTERM");
+}
+
+// A run stopped as a shell's job: by Ctrl-Z, or by SIGTTIN or SIGTTOU, which stop it as well.
+// While it is stopped, the shell's prompt and what the user types are in the terminal's own
+// colours. Brought back with fg, the run shows its colour again (what the user types then is in
+// it) and ends as it would have; sent on with bg, it leaves the terminal to the shell.
+TEST(Interrupt, AStoppedRunGivesTheShellItsColoursAndTakesItsOwnBackInTheForeground) {
+    struct Stop {
+        const char* name;
+        int signal; // 0: Ctrl-Z typed at the terminal
+    };
+    const Stop stops[] = {{"Ctrl-Z", 0}, {"SIGTTIN", SIGTTIN}, {"SIGTTOU", SIGTTOU}};
+    const std::string lastLine = BannerLines().back();
+    for (const Stop& stop : stops) {
+        for (const bool foreground : {true, false}) {
+            const std::string shown =
+                std::string(stop.name) + (foreground ? ", then fg" : ", then bg");
+            TempDir dir;
+            RunOptions options;
+            const std::string record = PrepareStall(dir, options);
+            ASSERT_FALSE(record.empty()) << shown;
+            Job job = StartJob(options);
+            ASSERT_TRUE(WaitForOutput(job, lastLine + "\r\n", 0, 10)) << shown;
+            const std::size_t banner = job.raw.size();
+            if (stop.signal == 0) {
+                Type(job, "\x1a");
+            } else {
+                EXPECT_EQ(kill(-ForegroundGroup(job), stop.signal), 0) << shown;
+            }
+            ASSERT_TRUE(WaitForOutput(job, "$ ", banner, 10)) << shown << ": the run never stopped";
+            Type(job, foreground ? "f" : "b");
+            const std::size_t goneOn = job.raw.size();
+            if (foreground) {
+                // Whatever the run sends when it goes on; the screen below says what it was.
+                WaitForOutput(job, "\x1b[", goneOn, 10);
+            } else {
+                EXPECT_TRUE(WaitForOutput(job, "\r\n$ ", goneOn, 10)) << shown;
+                usleep(200000); // time for the run to show its colour again, as it must not
+            }
+            const std::size_t typed = job.raw.size();
+            Type(job, "x");
+            EXPECT_TRUE(WaitForOutput(job, "x", typed, 10)) << shown;
+            EXPECT_TRUE(FeedZone(dir)) << shown << ": the run was not waiting on its clock";
+            const RunResult run = EndJob(job);
+
+            EXPECT_EQ(run.status, 0) << shown;
+            const std::string written = ReadFile(record);
+            EXPECT_EQ(written.size(), 64u) << shown;
+            EXPECT_EQ(written.rfind(RecordStart(), 0), 0u) << shown;
+            EXPECT_NE(written, Record1992()) << shown;
+            for (int row = 0; row < 2; ++row) {
+                EXPECT_EQ(run.Row(row), BannerLines()[row]) << shown;
+            }
+            // The prompt, and the key that brought the run back, in the terminal's own colours.
+            EXPECT_EQ(run.At(2, 0).text, "$") << shown;
+            ExpectOwnColours(run.At(2, 0), shown + ", the prompt while stopped");
+            ExpectOwnColours(run.At(2, 2), shown + ", the key typed while stopped");
+            const int typedRow = foreground ? 2 : 3;
+            const int typedColumn = foreground ? 3 : 2;
+            const std::string success = SuccessLine();
+            EXPECT_EQ(run.Row(typedRow), (foreground ? "$ fx" : "$ x") + success) << shown;
+            const Cell& key = run.At(typedRow, typedColumn);
+            EXPECT_EQ(key.text, "x") << shown;
+            if (foreground) {
+                EXPECT_EQ(key.foreground, 13) << shown << ": the banner's light magenta"; // SGR 95
+            } else {
+                ExpectOwnColours(key, shown + ", a key typed while the run is in the background");
+            }
+            EXPECT_EQ(run.At(typedRow, typedColumn + 1).foreground, 10) << shown; // light green
+            EXPECT_EQ(run.Row(typedRow + 1), "$") << shown;
+            ExpectOwnColours(run.At(typedRow + 1, 0), shown + ", the prompt at the end");
+        }
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -329,40 +330,64 @@ TEST(Faults, DevicesNamedLikeTheFile) {
 }
 
 // Close means on the disk, and the record is never emptied on the way: the file is opened
-// without O_TRUNC, written over, cut to 64 bytes, synced and closed, and success is shown only
-// after that. strace shows the calls the program made, in order. (That the banner and the time
-// zone come before the open is an end-to-end test.)
+// without O_TRUNC, written over, cut to 64 bytes only where it was longer, synced and closed, and
+// success is shown only after that. A cut at the file's own size would be no cut. strace shows the
+// calls the program made, in order. (That the banner and the time zone come before the open is an
+// end-to-end test.)
 TEST(Durability, TheRecordIsWrittenCutSyncedAndClosedInThatOrder) {
-    TempDir dir;
-    Mkdir(dir.path + "/out");
-    const std::string trace = dir.path + "/trace";
-    const RunResult run =
-        RunDovrin({.args = {"-o", trace, "-s", "256", "-e",
-                            "trace=openat,write,ftruncate,fsync,close", DOVRIN_BINARY, "out"},
-                   .directory = dir.path,
-                   .program = "/usr/bin/strace"});
-    ASSERT_EQ(run.status, 0);
-    const std::vector<std::string> lines = TraceLines(trace);
-    const std::size_t open = FindCall(lines, "openat(AT_FDCWD, \"out/LASTTIME.TXT\", ", "");
-    ASSERT_LT(open, lines.size()) << ReadFile(trace);
-    const std::string& opened = lines[open];
-    EXPECT_EQ(opened.find("O_TRUNC"), std::string::npos) << opened;
-    EXPECT_NE(opened.find("O_NOFOLLOW"), std::string::npos) << opened;
-    EXPECT_NE(opened.find("O_NONBLOCK"), std::string::npos) << opened;
-    const std::string file = std::to_string(Returned(opened));
-    const std::string steps[][3] = {
-        {"write(" + file + ", \"" + Prefix, "", " = 64"},
-        {"ftruncate(" + file + ", 64)", "", " = 0"},
-        {"fsync(" + file + ")", "", " = 0"},
-        {"close(" + file + ")", "", " = 0"},
-        {"write(2, ", SuccessLine(), ""},
+    struct Case {
+        const char* before;
+        std::string old; // what the file held; none where empty
+        bool cut;
     };
-    std::size_t at = open;
-    for (const auto& step : steps) {
-        at = FindCall(lines, step[0], step[1], at + 1);
-        ASSERT_LT(at, lines.size()) << step[0] << " is missing or out of order in\n"
-                                    << ReadFile(trace);
-        EXPECT_TRUE(lines[at].ends_with(step[2])) << lines[at];
+    const Case cases[] = {
+        {"no file", "", false},
+        {"a record", Old, false},
+        {"a shorter file", "short\r\n", false},
+        {"a longer file", Old + std::string(36, 'x'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        TempDir dir;
+        Mkdir(dir.path + "/out");
+        if (!c.old.empty()) {
+            WriteFile(dir.path + "/out/LASTTIME.TXT", c.old);
+        }
+        const std::string trace = dir.path + "/trace";
+        const RunResult run =
+            RunDovrin({.args = {"-o", trace, "-s", "256", "-e",
+                                "trace=openat,write,ftruncate,fsync,close", DOVRIN_BINARY, "out"},
+                       .directory = dir.path,
+                       .program = "/usr/bin/strace"});
+        ASSERT_EQ(run.status, 0);
+        EXPECT_EQ(ReadFile(dir.path + "/out/LASTTIME.TXT").size(), 64u);
+        const std::vector<std::string> lines = TraceLines(trace);
+        const std::size_t open = FindCall(lines, "openat(AT_FDCWD, \"out/LASTTIME.TXT\", ", "");
+        ASSERT_LT(open, lines.size()) << ReadFile(trace);
+        const std::string& opened = lines[open];
+        EXPECT_EQ(opened.find("O_TRUNC"), std::string::npos) << opened;
+        EXPECT_NE(opened.find("O_NOFOLLOW"), std::string::npos) << opened;
+        EXPECT_NE(opened.find("O_NONBLOCK"), std::string::npos) << opened;
+        const std::string file = std::to_string(Returned(opened));
+        std::vector<std::array<std::string, 3>> steps = {
+            {"write(" + file + ", \"" + Prefix, "", " = 64"},
+            {"fsync(" + file + ")", "", " = 0"},
+            {"close(" + file + ")", "", " = 0"},
+            {"write(2, ", SuccessLine(), ""},
+        };
+        const std::string cut = "ftruncate(" + file + ", 64)";
+        if (c.cut) {
+            steps.insert(steps.begin() + 1, {cut, "", " = 0"});
+        } else {
+            EXPECT_EQ(FindCall(lines, "ftruncate(", ""), lines.size()) << ReadFile(trace);
+        }
+        std::size_t at = open;
+        for (const auto& step : steps) {
+            at = FindCall(lines, step[0], step[1], at + 1);
+            ASSERT_LT(at, lines.size()) << step[0] << " is missing or out of order in\n"
+                                        << ReadFile(trace);
+            EXPECT_TRUE(lines[at].ends_with(step[2])) << lines[at];
+        }
     }
 }
 

@@ -71,6 +71,7 @@ TEST(InjectedFaults, EachStepOfTheRecordFailingIsReported) {
         {"write", "EIO", 1, Left::Older},
         {"write", "ENOSPC", 1, Left::Older},
         {"ftruncate", "EIO", 1, Left::RecordOverOlder},
+        {"lseek", "EIO", 1, Left::RecordOverOlder}, // the end that says whether to cut
         {"fsync", "EIO", 1, Left::Record},
         {"close", "EIO", 1, Left::Record},
         // An interrupted call is repeated.

@@ -340,6 +340,39 @@ TEST(FlushConsole, SendsWhatIsHeldAtOnceAndNothingWhenNothingIs) {
     EXPECT_EQ(Fake().consoleWrites, (std::vector<std::string>{"ab\r\n", "c"}));
 }
 
+// What a terminal that a stop gave its own colours back is sent when the run goes on: the colour
+// of the last character flushed, from the terminal's own colours; nothing once the run has given
+// them back itself, and nothing at all where no colour was sent.
+TEST(FlushConsole, TellsTheHostHowToShowTheColourFlushedLast) {
+    struct Case {
+        std::uint8_t cell;
+        std::uint8_t color;
+        const char* noColor;
+        std::string resume;
+    };
+    const Case cases[] = {
+        {0x07, 13, nullptr, "\x1b[95m"},    {0x07, 0x9C, nullptr, "\x1b[91;5m"},
+        {0x1E, 14, nullptr, "\x1b[93;44m"}, {0x07, 7, nullptr, ""},
+        {0x07, 15, nullptr, "\x1b[1;39m"},  {0x07, 13, "1", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = "cell " + std::to_string(c.cell) + " color " +
+                                  std::to_string(c.color) + (c.noColor ? " NO_COLOR" : "");
+        ResetFake();
+        Fake().console.cellAttribute = c.cell;
+        Fake().console.noColor = c.noColor;
+        ConsoleStart();
+        SetColor(c.color);
+        WriteText("ab");
+        FlushConsole();
+        EXPECT_EQ(Fake().resumeColor, c.resume) << shown;
+        SetColor(10);
+        WriteText("c");
+        ConsoleEnd();
+        EXPECT_EQ(Fake().resumeColor, "") << shown << ", at the end";
+    }
+}
+
 // A console that takes attributes (the Windows console) gets each change as one call, before
 // the text it applies to, and the attribute it started in at the end. {XX} marks a call.
 TEST(ConsoleRendering, AttributesForAConsoleThatTakesThem) {

@@ -123,6 +123,10 @@ void HostSetConsoleAttribute(std::uint8_t attribute) {
 
 void HostSetInterruptReset(std::string_view /*reset*/) {} // no signal reaches a unit test
 
+void HostSetResumeColor(std::string_view sequence) {
+    Fake().resumeColor = sequence;
+}
+
 void HostEndProcess(int status) {
     throw EndOfRun{status};
 }

@@ -32,6 +32,7 @@ struct FakeHost {
     std::string screen;                     // the console's bytes, and {XX} for each attribute set
     std::vector<std::uint8_t> attributes;   // each attribute set, in order
     std::vector<std::string> consoleWrites; // the bytes of each write to the console
+    std::string resumeColor; // what the console last said shows its colour again after a stop
     std::vector<const char*> tail;
     bool tailSplit = true;        // argv as a shell split it, or one raw line
     bool tailMayBeCut = false;    // the host may have cut the tail at its end

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # dovrin.exe under wine, under attack over an existing record: runs killed at random moments
 # while the record is written, a reader polling it during runs, runs at once in one directory,
-# another program holding it open for reading, a write cut short, and a hidden or system record. Whatever happens,
-# the file holds one whole record, the old one or the new one.
-# attack.sh DOVRIN.EXE HOLD_OPEN.EXE [KILLS]
+# another program holding it open for reading, a write cut short, and a hidden or system record.
+# Whatever happens, the file holds one whole record, the old one or the new one.
+# attack.sh DOVRIN.EXE HOLD_OPEN.EXE READ_WHOLE.EXE [KILLS]
 set -uo pipefail
 exe=$(realpath "$1")
 holder=$(realpath "$2")
-kills=${3:-300}
+reader=$(realpath "$3")
+kills=${4:-300}
 texts=$(realpath "$(dirname "$0")/../expected")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -85,23 +86,31 @@ echo "$kills runs killed $from-$((from + span)) us after their start (the record
 [ "$kept" -gt 0 ] || fail "no kill landed before the record was written"
 [ $((replaced + finished)) -gt 0 ] || fail "no kill landed after the record was written"
 
-# A reader polling the record through some dozens of runs never finds it empty or short.
-runs=40 reads=0 bad=0 runs_bad=0
+# A reader polling the record through a hundred runs, the whole file each time, NULs and all
+# (a shell's read stops at a NUL), never finds it empty, short or long: a record written over one
+# of its own size is never cut, which under wine would show a NUL past its end.
+runs=100
 printf '%s' "$old" >LASTTIME.TXT
-for ((run = 0; run < runs; run++)); do
-    wine "$exe" </dev/null >/dev/null 2>&1 &
-    pid=$! this=0
-    while kill -0 "$pid" 2>/dev/null; do
-        content got
-        reads=$((reads + 1))
-        whole "$got" || this=$((this + 1))
-    done
-    wait "$pid" || fail "a run beside the reader ended with status $?"
-    bad=$((bad + this))
-    [ "$this" = 0 ] || runs_bad=$((runs_bad + 1))
+rm -f stop
+wine "$reader" LASTTIME.TXT stop >reads 2>&1 &
+reading=$!
+for ((i = 0; i < 600; i++)); do
+    [[ $(<reads) == reading* ]] 2>/dev/null && break
+    pause 0.05
 done
-echo "a reader polling through $runs runs: $reads reads, $bad found no whole record (during $runs_bad runs)"
-[ "$bad" = 0 ] || fail "the reader found no whole record $bad times, during $runs_bad of $runs runs"
+if [[ $(<reads) != reading* ]]; then
+    fail "the reader did not start: $(cat reads)"
+else
+    for ((run = 0; run < runs; run++)); do
+        wine "$exe" </dev/null >/dev/null 2>&1 || fail "a run beside the reader ended with status $?"
+    done
+fi
+: >stop
+wait "$reading"
+status=$?
+echo "a reader polling the whole file through $runs runs: $(tr -d '\r' <reads | sed -n 2p)"
+[ "$status" = 0 ] || fail "the reader found something else than the record: $(tr -d '\r' <reads | tail -n +2)"
+rm -f stop reads
 
 # Runs at once in one directory: none is refused, and one whole record is left.
 together=30 refused=0 pids=()

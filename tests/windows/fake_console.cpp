@@ -52,7 +52,7 @@ void WinWrite(WinHandle handle, const char* bytes, std::size_t size) {
     (handle == &ConsoleHandle ? Console().console : Console().standardError).append(bytes, size);
 }
 
-bool WinOnInterrupt(bool (*handler)()) {
+bool WinOnInterrupt(void (*handler)()) {
     Console().interruptHandler = handler;
     return true;
 }

@@ -15,7 +15,7 @@ struct FakeConsole {
     std::uint16_t otherCells = 0x4E; // every cell but the cursor's
     std::string console;             // text, and {XX} for each attribute set
     std::string standardError;
-    bool (*interruptHandler)() = nullptr; // what Ctrl-C would run
+    void (*interruptHandler)() = nullptr; // what Ctrl-C would run before the process ends
 };
 
 FakeConsole& Console();

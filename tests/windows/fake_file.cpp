@@ -22,11 +22,12 @@ WinFile WinOpenFile(const char* name) {
     return Succeeds(FileStep::Open, std::string("open ") + name) ? &Handle : nullptr;
 }
 
-bool WinIsReparsePoint(WinFile file, bool* reparsePoint) {
+bool WinInspectFile(WinFile file, bool* reparsePoint, std::uint64_t* size) {
     if (file != &Handle || !Succeeds(FileStep::Inspect, "inspect")) {
         return false;
     }
     *reparsePoint = File().failing == FileStep::ReparsePoint;
+    *size = File().size;
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The Win32 file calls a test stands in for: a step told to fail, and a record of every call.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // ReparsePoint: the file opened is a symbolic link or a junction; Inspect: its attributes
@@ -11,6 +12,7 @@ struct FakeFile {
     FileStep failing = FileStep::None;
     std::string calls; // one line per call, in order: "open NAME", "inspect", "write N", ...
     std::string stored;
+    std::uint64_t size = 100; // the file's size when opened: an older, longer record
 };
 
 FakeFile& File();

@@ -63,6 +63,28 @@ TEST_F(WindowsFile, AReparsePointIsClosedUntouchedAndCannotBeOpened) {
     }
 }
 
+// Only a file longer than the record is cut: a cut at the file's own size is no cut, and under
+// wine it shows a reader a NUL past the record. A cut that is not made cannot fail.
+TEST_F(WindowsFile, OnlyALongerFileIsCut) {
+    struct Case {
+        std::uint64_t size;
+        bool cut;
+    };
+    const Case cases[] = {{0, false}, {10, false}, {64, false}, {65, true}, {1u << 20, true}};
+    for (const Case& c : cases) {
+        for (const bool cutFails : {false, true}) {
+            File() = FakeFile{};
+            File().size = c.size;
+            File().failing = cutFails ? FileStep::Cut : FileStep::None;
+            const bool written = WriteLastTimeFile(Path);
+            EXPECT_EQ(File().calls,
+                      Opened + "write 64\n" + (c.cut ? "cut\n" : "") + "flush\nclose\n")
+                << c.size;
+            EXPECT_EQ(written, !(c.cut && cutFails)) << c.size << (cutFails ? ", cut fails" : "");
+        }
+    }
+}
+
 TEST_F(WindowsFile, TheRecordGoesThroughTheCallsInOrderAtThePathAsGiven) {
     EXPECT_TRUE(WriteLastTimeFile(Path));
     EXPECT_EQ(File().calls, Opened + "write 64\ncut\nflush\nclose\n");

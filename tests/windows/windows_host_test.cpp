@@ -102,9 +102,9 @@ TEST_F(WindowsConsole, WithoutAConsolePlainLinesGoToStandardError) {
     }
 }
 
-// Ctrl-C after the banner: the handler puts the whole start attribute back and leaves the ending
-// to the default handling; what the run does before it ends sets no colour again.
-TEST_F(WindowsConsole, CtrlCPutsTheStartAttributeBackAndLetsTheProcessEnd) {
+// Ctrl-C after the banner: the handler puts the whole start attribute back before the process
+// ends; what the run does before it ends sets no colour again.
+TEST_F(WindowsConsole, CtrlCPutsTheStartAttributeBackBeforeTheProcessEnds) {
     for (const std::uint16_t start : {0x07, 0xF0, 0x80F0}) {
         Console().cellAttribute = start;
         Console().console.clear();
@@ -113,7 +113,7 @@ TEST_F(WindowsConsole, CtrlCPutsTheStartAttributeBackAndLetsTheProcessEnd) {
         WriteLine("Creates");
         FlushConsole();
         ASSERT_NE(Console().interruptHandler, nullptr) << start;
-        EXPECT_FALSE(Console().interruptHandler()) << start;
+        Console().interruptHandler();
         SetColor(10);
         WriteLine("Successful!");
         FlushConsole();
@@ -124,11 +124,15 @@ TEST_F(WindowsConsole, CtrlCPutsTheStartAttributeBackAndLetsTheProcessEnd) {
     }
 }
 
-// Without a console there is no colour to put back, and nothing is installed to do it.
-TEST_F(WindowsConsole, WithoutAConsoleCtrlCIsLeftAlone) {
+// Without a console there is no colour to put back; the handler is there all the same, so that
+// Ctrl-C ends the run with the status Windows gives it.
+TEST_F(WindowsConsole, WithoutAConsoleCtrlCPutsNothingBack) {
     Console().present = false;
     ConsoleStart();
-    EXPECT_EQ(Console().interruptHandler, nullptr);
+    ASSERT_NE(Console().interruptHandler, nullptr);
+    Console().interruptHandler();
+    EXPECT_EQ(Console().console, "");
+    EXPECT_EQ(Console().standardError, "");
 }
 
 TEST_F(WindowsConsole, NoColourWhenAskedForNone) {

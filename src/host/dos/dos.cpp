@@ -167,6 +167,8 @@ void HostSetConsoleAttribute(std::uint8_t attribute) {
 
 void HostSetInterruptReset(std::string_view /*reset*/) {} // DOS has no signals to end a run
 
+void HostSetResumeColor(std::string_view /*sequence*/) {} // nor any to stop it
+
 void HostEndProcess(int status) {
     DosExit(static_cast<std::uint8_t>(status));
 }

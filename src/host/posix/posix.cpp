@@ -1,5 +1,6 @@
 // The POSIX host: local time from one clock reading, the record file rewritten in place and
-// committed with fsync, and standard error for the console.
+// committed with fsync, and standard error for the console, whose colours a signal that ends or
+// stops the run gives back first.
 #include "host/host.h"
 #include "host/posix/clock.h"
 
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -22,42 +24,154 @@ constexpr char Separator = '/';
 int ArgumentCount = 0;
 char** Arguments = nullptr;
 
-// What a signal that ends the run writes first; its length is set only once the bytes are in.
+// What a signal that ends or stops the run writes first; its length is set only once the bytes
+// are in.
 char InterruptReset[8];
 volatile std::sig_atomic_t InterruptResetLength = 0;
 
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// What shows the run's current colour again once it goes on after a stop. Two slots: the run
+// fills the one a handler is not reading, then turns the slot index over.
+constexpr std::size_t ResumeRoom = 16;
+char Resume[2][ResumeRoom];
+volatile std::sig_atomic_t ResumeLength[2] = {0, 0};
+volatile std::sig_atomic_t ResumeSlot = 0;
+
+// The terminal opened once more, non-blocking, so that one held by Ctrl-S cannot keep a handler
+// waiting; -1 where it could not be opened again (another user's terminal, after su, or a
+// system without /proc).
+int Terminal = -1;
+
+// Every signal whose default action ends the process, but SIGPIPE and SIGXFSZ, which the run
+// ignores from its start; and those that stop it.
+constexpr int EndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1,
+    SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef __linux__
+    SIGSTKFLT, SIGIO,   SIGPWR, // elsewhere their defaults differ
+#endif
+};
+constexpr int StoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// The real-time signals end a process too. The C library's own constants where it has them:
+// its SIGRTMIN is a call, and each call it links costs every run time at start-up. It keeps the
+// first few for itself and refuses them (EINVAL), so they are left alone.
+#if defined(__SIGRTMIN) && defined(__SIGRTMAX)
+constexpr int FirstRealTime = __SIGRTMIN;
+constexpr int LastRealTime = __SIGRTMAX;
+#elif defined(SIGRTMIN) && defined(SIGRTMAX)
+const int FirstRealTime = SIGRTMIN;
+const int LastRealTime = SIGRTMAX;
+#else
+constexpr int FirstRealTime = 1;
+constexpr int LastRealTime = 0; // none
+#endif
+
+// Sends `bytes` to the terminal at once or not at all. On the non-blocking descriptor a held
+// terminal gives EAGAIN; on standard error, poll first says whether it takes output now. Only
+// async-signal-safe calls: poll and write.
+bool SendNow(const char* bytes, std::size_t size) {
+    if (size == 0) {
+        return false;
+    }
+    int fd = Terminal;
+    if (fd < 0) {
+        pollfd ready{.fd = STDERR_FILENO, .events = POLLOUT, .revents = 0};
+        if (poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) {
+            return false;
+        }
+        fd = STDERR_FILENO;
+    }
+    ssize_t written = -1;
+    do {
+        written = write(fd, bytes, size);
+    } while (written < 0 && errno == EINTR);
+    return written >= 0 && static_cast<std::size_t>(written) == size;
+}
 
 void EndInterrupted(int signal) {
     const int saved = errno;
-    if (InterruptResetLength > 0) {
-        // A terminal that takes no output (held by Ctrl-S) must not keep the run from ending:
-        // should the write block, the alarm ends the process.
-        alarm(1);
-        [[maybe_unused]] const ssize_t ignored =
-            write(STDERR_FILENO, InterruptReset, static_cast<std::size_t>(InterruptResetLength));
-    }
+    SendNow(InterruptReset, static_cast<std::size_t>(InterruptResetLength));
     // The handler was reset to the default on entry (SA_RESETHAND): the signal, blocked while
     // it runs, ends the process as soon as it returns, so the caller sees it.
     static_cast<void>(raise(signal));
     errno = saved;
 }
 
-// A signal that ends the run first gives the terminal its colours back. One that the caller
-// ignores (nohup, a background job) stays ignored.
-void CatchEndingSignals() {
-    struct sigaction ending {};
-    ending.sa_handler = EndInterrupted;
-    ending.sa_flags = SA_RESETHAND;
-    sigemptyset(&ending.sa_mask);
-    for (const int signal : EndingSignals) {
-        sigaddset(&ending.sa_mask, signal); // one reset, even when two signals come together
+void StopInterrupted(int signal);
+
+// A handler runs with every other signal that has one blocked, so that one never breaks into
+// another.
+struct sigaction Action(int signal) {
+    struct sigaction action {};
+    bool stops = false;
+    for (const int stopping : StoppingSignals) {
+        stops = stops || stopping == signal;
     }
-    for (const int signal : EndingSignals) {
-        struct sigaction was {};
-        if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) {
-            sigaction(signal, &ending, nullptr);
+    // A stop goes back to the default on entry and is not blocked, so that raising it stops the
+    // run inside the handler. SA_RESTART: a wait the stop broke into, such as loading the time
+    // zone, goes on.
+    action.sa_handler = stops ? StopInterrupted : EndInterrupted;
+    action.sa_flags =
+        static_cast<int>(stops ? SA_RESETHAND | SA_NODEFER | SA_RESTART : SA_RESETHAND);
+    sigemptyset(&action.sa_mask);
+    const auto block = [&](int caught) {
+        if (!stops || caught != signal) {
+            sigaddset(&action.sa_mask, caught);
         }
+    };
+    for (const int caught : EndingSignals) {
+        block(caught);
+    }
+    for (const int caught : StoppingSignals) {
+        block(caught);
+    }
+    for (int caught = FirstRealTime; caught <= LastRealTime; ++caught) {
+        block(caught);
+    }
+    return action;
+}
+
+// The terminal is given its colours back, then the run stops as it would have, right here; at
+// SIGCONT it goes on from here. (The kernel drops the stop for an orphaned process group, and
+// the run goes on at once.) In the foreground it shows its colour again; in the background (bg)
+// it leaves the terminal to the shell. Like SendNow, only calls that are safe in a handler:
+// raise, sigaction, tcgetpgrp and getpgrp.
+void StopInterrupted(int signal) {
+    const int saved = errno;
+    const bool reset = SendNow(InterruptReset, static_cast<std::size_t>(InterruptResetLength));
+    static_cast<void>(raise(signal));
+    const struct sigaction again = Action(signal);
+    sigaction(signal, &again, nullptr);
+    const int fd = Terminal >= 0 ? Terminal : STDERR_FILENO;
+    if (reset && tcgetpgrp(fd) == getpgrp()) {
+        const int slot = ResumeSlot;
+        SendNow(Resume[slot], static_cast<std::size_t>(ResumeLength[slot]));
+    }
+    errno = saved;
+}
+
+// A signal that the caller ignores (nohup, a background job) stays ignored; only one left at
+// its default is caught.
+void CatchIfDefault(int signal) {
+    struct sigaction was {};
+    if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler == SIG_DFL) {
+        const struct sigaction action = Action(signal);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+void CatchSignals() {
+    // Standard error's own terminal, opened anew: a description of its own, whose O_NONBLOCK
+    // the shell and the rest of a pipeline never see.
+    Terminal = open("/proc/self/fd/2", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    for (const int signal : EndingSignals) {
+        CatchIfDefault(signal);
+    }
+    for (int signal = FirstRealTime; signal <= LastRealTime; ++signal) {
+        CatchIfDefault(signal);
+    }
+    for (const int signal : StoppingSignals) {
+        CatchIfDefault(signal);
     }
 }
 
@@ -85,8 +199,11 @@ void HostStart(int argc, char** argv) {
     Arguments = argv;
     // A file-size limit makes the write fail (EFBIG) rather than kill the run, and a console
     // that has gone away never changes the status. Neither call can fail for these signals.
-    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
-    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 HostTail HostCommandTail() {
@@ -146,11 +263,19 @@ bool HostWriteFile(HostFile file, const char* bytes, std::size_t size) {
 }
 
 bool HostCutFile(HostFile file, std::size_t size) {
+    const int fd = static_cast<int>(file);
+    // The file's end: a file no longer than the record needs no cut, and a FIFO or a terminal
+    // has no end to find (ESPIPE), nor a length to cut. (lseek, not fstat: one call fewer for the
+    // C library to link at every start.)
+    const off_t end = lseek(fd, 0, SEEK_END);
+    if (end < 0 || end <= static_cast<off_t>(size)) {
+        return end >= 0 || errno == ESPIPE;
+    }
     int result = -1;
     do {
-        result = ftruncate(static_cast<int>(file), static_cast<off_t>(size));
+        result = ftruncate(fd, static_cast<off_t>(size));
     } while (result < 0 && errno == EINTR);
-    // A device or a FIFO has no length to cut.
+    // A device such as a disk has an end but no length to cut.
     return result == 0 || errno == EINVAL;
 }
 
@@ -189,8 +314,17 @@ void HostSetInterruptReset(std::string_view reset) {
     InterruptResetLength = static_cast<std::sig_atomic_t>(size);
     // Only a run that sends colours has anything to put back; a log or a pipe is left as it is.
     if (size > 0) {
-        CatchEndingSignals();
+        CatchSignals();
     }
+}
+
+void HostSetResumeColor(std::string_view sequence) {
+    const int next = 1 - ResumeSlot;
+    const std::size_t size = sequence.size() <= ResumeRoom ? sequence.size() : 0;
+    std::memcpy(Resume[next], sequence.data(), size);
+    ResumeLength[next] = static_cast<std::sig_atomic_t>(size);
+    std::atomic_signal_fence(std::memory_order_seq_cst); // the slot is whole before it is used
+    ResumeSlot = next;
 }
 
 void HostEndProcess(int status) {

@@ -1,16 +1,38 @@
 #include "host/windows/console.h"
 
+#include <atomic>
+
 #include <windows.h>
 
 namespace {
 
-bool (*InterruptHandler)() = nullptr;
+// Set by the main thread, run on the thread that Ctrl-C starts.
+std::atomic<void (*)()> InterruptHandler = nullptr;
+bool Installed = false;
 
 BOOL WINAPI OnControl(DWORD /*event*/) {
-    return InterruptHandler() ? TRUE : FALSE;
+    if (void (*const handler)() = InterruptHandler.load()) {
+        handler();
+    }
+    // As the default handling does on Windows; wine's would end the process with status 0,
+    // which would pass for a run that succeeded.
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+// The handler goes in before the program's own start-up code runs. The loader calls this while
+// it holds its lock, and the thread that a Ctrl-C starts waits for that lock: no Ctrl-C finds
+// the process without the handler, even one that comes before the first line of the run.
+void NTAPI OnProcessStart(PVOID /*module*/, DWORD reason, PVOID /*reserved*/) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        Installed = SetConsoleCtrlHandler(OnControl, TRUE) != 0;
+    }
 }
 
 } // namespace
+
+// The C runtime's TLS directory calls what lies between .CRT$XLA and .CRT$XLZ.
+extern "C" __attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK DovrinProcessStart =
+    OnProcessStart;
 
 WinHandle WinOpenConsole() {
     const HANDLE console =
@@ -59,8 +81,7 @@ void WinWrite(WinHandle handle, const char* bytes, std::size_t size) {
     }
 }
 
-bool WinOnInterrupt(bool (*handler)()) {
-    const bool installed = InterruptHandler != nullptr;
+bool WinOnInterrupt(void (*handler)()) {
     InterruptHandler = handler;
-    return installed || SetConsoleCtrlHandler(OnControl, TRUE) != 0;
+    return Installed;
 }

@@ -27,7 +27,8 @@ void WinSetAttribute(WinHandle console, std::uint16_t attribute);
 
 void WinWrite(WinHandle handle, const char* bytes, std::size_t size);
 
-// SetConsoleCtrlHandler: `handler` runs, on a thread of its own, when Ctrl-C, Ctrl-Break or the
-// console's closing is about to end the process; the default handling follows when it returns
-// false. False when it could not be installed.
-bool WinOnInterrupt(bool (*handler)());
+// What runs, on a thread of its own, when Ctrl-C, Ctrl-Break or the console's closing is about
+// to end the process; then the process ends with STATUS_CONTROL_C_EXIT (0xC000013A), as Windows'
+// own handling ends it, also when that comes before this call. The console control handler is
+// installed as the process starts; false when it could not be.
+bool WinOnInterrupt(void (*handler)());

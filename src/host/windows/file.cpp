@@ -12,12 +12,13 @@ WinFile WinOpenFile(const char* name) {
     return file == INVALID_HANDLE_VALUE ? nullptr : file;
 }
 
-bool WinIsReparsePoint(WinFile file, bool* reparsePoint) {
+bool WinInspectFile(WinFile file, bool* reparsePoint, std::uint64_t* size) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileInformationByHandle(file, &info) == 0) {
         return false;
     }
     *reparsePoint = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    *size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 using WinFile = void*;
 
@@ -12,8 +13,8 @@ using WinFile = void*;
 WinFile WinOpenFile(const char* name);
 
 // GetFileInformationByHandle: whether the open file is a reparse point (a symbolic link or a
-// junction). False when the call failed.
-bool WinIsReparsePoint(WinFile file, bool* reparsePoint);
+// junction), and its size. False when the call failed.
+bool WinInspectFile(WinFile file, bool* reparsePoint, std::uint64_t* size);
 
 // WriteFile at the file pointer; false when the call failed. `written` is what the call says
 // it stored.

@@ -28,12 +28,16 @@ WinFile AsWinFile(HostFile file) {
     return reinterpret_cast<WinFile>(file);
 }
 
-bool PutStartBack() {
+// The size of the record file when it was opened: only a longer one is cut.
+std::uint64_t OpenedSize = 0;
+
+void PutStartBack() {
     AcquireSRWLockExclusive(&AttributeLock);
     Interrupted = true;
-    WinSetAttribute(Console, StartCell);
+    if (ConsoleTakesAttributes) {
+        WinSetAttribute(Console, StartCell);
+    }
     ReleaseSRWLockExclusive(&AttributeLock);
-    return false; // the default handling ends the process, with the status it gives
 }
 
 } // namespace
@@ -68,7 +72,7 @@ bool HostCreateFile(const char* path, HostFile* file) {
     // A symbolic link or a junction named as the record was opened as itself: it is left as it
     // is, and so is whatever it points at.
     bool reparsePoint = true;
-    if (!WinIsReparsePoint(opened, &reparsePoint) || reparsePoint) {
+    if (!WinInspectFile(opened, &reparsePoint, &OpenedSize) || reparsePoint) {
         static_cast<void>(WinCloseFile(opened));
         return false;
     }
@@ -81,7 +85,12 @@ bool HostWriteFile(HostFile file, const char* bytes, std::size_t size) {
     return WinWriteFile(AsWinFile(file), bytes, size, &written) && written == size;
 }
 
-bool HostCutFile(HostFile file, std::size_t /*size*/) {
+bool HostCutFile(HostFile file, std::size_t size) {
+    // A file no longer than the record needs no cut; under wine, one at the file's own size
+    // writes a NUL past its end first, which a reader could see.
+    if (OpenedSize <= size) {
+        return true;
+    }
     // The whole record was written from offset 0, so the file pointer stands at its end: what an
     // older, longer record left after it goes.
     return WinSetEndOfFile(AsWinFile(file));
@@ -106,10 +115,10 @@ HostConsole HostOpenConsole() {
     WinCell cursor{};
     ConsoleTakesAttributes = Console != nullptr && WinCursorPosition(Console, &cursor) &&
                              WinCellAttribute(Console, cursor, &StartCell);
-    if (ConsoleTakesAttributes) {
-        // Without the handler Ctrl-C still ends the run, only in the colour last set.
-        static_cast<void>(WinOnInterrupt(PutStartBack));
-    } else {
+    // Ctrl-C ends the run with STATUS_CONTROL_C_EXIT, after the start attribute is back where
+    // there is one. Without the handler Ctrl-C still ends the run, only in the colour last set.
+    static_cast<void>(WinOnInterrupt(PutStartBack));
+    if (!ConsoleTakesAttributes) {
         // No console: plain text to standard error, a log (LF, no bell).
         Console = WinStandardError(); // StartCell is still 0x07: set only on success
     }
@@ -140,6 +149,8 @@ void HostSetConsoleAttribute(std::uint8_t attribute) {
 }
 
 void HostSetInterruptReset(std::string_view /*reset*/) {} // the console's attribute is put back
+
+void HostSetResumeColor(std::string_view /*sequence*/) {} // a console run is never stopped
 
 void HostEndProcess(int status) {
     ExitProcess(static_cast<UINT>(status));

@@ -1,0 +1,245 @@
+// Ctrl-C and Ctrl-Break at random moments of runs of dovrin.exe, in the console this program
+// shares with them (under wine: `script -qec "wine interrupt.exe ..." /dev/null`).
+// interrupt.exe DOVRIN.EXE OLD RUNS REPORT: before each run, OLD (a 64-byte record) is copied to
+// LASTTIME.TXT and the run is started. Every other run is sent the event at a random moment from
+// 0.8 to 1.2 times what a run takes here (wine's own start-up is most of it, so that finds the
+// run starting); the others once its banner has shown, from then to the end of what the rest of
+// a run takes. Ctrl-C and Ctrl-Break take turns. An interrupted run must end with
+// STATUS_CONTROL_C_EXIT, never 0, leave the old record or a whole new one, and leave the console
+// in the attribute it found under the cursor. Writes the outcomes to REPORT (the console has its
+// own rendering); status 1 when any run broke a rule.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+namespace {
+
+// This program's own handler ignores the events it sends; without one they would end it.
+BOOL WINAPI Ignore(DWORD /*event*/) {
+    return TRUE;
+}
+
+double Now() {
+    LARGE_INTEGER count{};
+    LARGE_INTEGER frequency{};
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+std::string ReadWhole(const char* name) {
+    std::string content;
+    if (std::FILE* file = std::fopen(name, "rb")) {
+        char buffer[256];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+            content.append(buffer, got);
+        }
+        std::fclose(file);
+    }
+    return content;
+}
+
+HANDLE Console = INVALID_HANDLE_VALUE;
+
+// The attribute text is written in, and that of the cell under the cursor, which a run takes
+// for its start and puts back.
+WORD Attribute() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    return GetConsoleScreenBufferInfo(Console, &info) != 0 ? info.wAttributes : 0xFFFF;
+}
+
+WORD CellAttribute() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    WORD cell = 0xFFFF;
+    DWORD read = 0;
+    if (GetConsoleScreenBufferInfo(Console, &info) == 0 ||
+        ReadConsoleOutputAttribute(Console, &cell, 1, info.dwCursorPosition, &read) == 0) {
+        return 0xFFFF;
+    }
+    return cell;
+}
+
+// Where the next character goes: it moves once the run's banner shows.
+COORD Cursor() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(Console, &info);
+    return info.dwCursorPosition;
+}
+
+struct Run {
+    bool started = false;
+    DWORD status = 0;
+    double took = 0;   // milliseconds from the start to the end
+    double banner = 0; // milliseconds from the banner to the end; 0 when none was seen
+};
+
+// One run over the old record, sent `event` `delay` milliseconds after its start or after its
+// banner showed (none when `delay` is negative).
+Run RunOnce(const std::string& command, const char* old, double delay, bool afterBanner,
+            DWORD event) {
+    Run run;
+    if (CopyFileA(old, "LASTTIME.TXT", FALSE) == 0) {
+        return run;
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    const COORD before = Cursor();
+    double start = Now();
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process) == 0) {
+        return run;
+    }
+    run.started = true;
+    double shown = 0;
+    if (afterBanner || delay < 0) {
+        // The banner is the first thing the run writes.
+        while (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+            const COORD now = Cursor();
+            if (now.X != before.X || now.Y != before.Y) {
+                shown = Now();
+                break;
+            }
+        }
+        if (afterBanner) {
+            start = shown;
+        }
+    }
+    if (delay >= 0 && (!afterBanner || shown > 0)) {
+        while (Now() - start < delay) {
+        }
+        GenerateConsoleCtrlEvent(event, 0);
+    }
+    WaitForSingleObject(process.hProcess, 60000);
+    const double end = Now();
+    run.took = end - start;
+    run.banner = shown > 0 ? end - shown : 0;
+    GetExitCodeProcess(process.hProcess, &run.status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return run;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        return 2;
+    }
+    std::FILE* report = std::fopen(argv[4], "w");
+    if (report == nullptr) {
+        return 2;
+    }
+    SetConsoleCtrlHandler(Ignore, TRUE);
+    const std::string command = std::string("\"") + argv[1] + "\"";
+    const char* oldName = argv[2];
+    const int runs = std::atoi(argv[3]);
+    const std::string old = ReadWhole(oldName);
+    Console =
+        CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (old.size() != 64 || Console == INVALID_HANDLE_VALUE) {
+        std::fprintf(report, "the old record (%u bytes) or the console is missing\n",
+                     static_cast<unsigned>(old.size()));
+        return 2;
+    }
+
+    // How long a run takes here, undisturbed, and the rest of it once its banner has shown.
+    std::vector<double> took;
+    std::vector<double> rest;
+    for (int i = 0; i < 7; ++i) {
+        const Run run = RunOnce(command, oldName, -1, false, 0);
+        if (!run.started || run.status != 0 || run.banner <= 0) {
+            std::fprintf(report, "an undisturbed run ended with 0x%08lX, its banner %s\n",
+                         run.status, run.banner > 0 ? "seen" : "not seen");
+            return 1;
+        }
+        took.push_back(run.took);
+        rest.push_back(run.banner);
+    }
+    const double typical = Median(took);
+    const double afterBanner = Median(rest);
+
+    unsigned seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
+    auto fraction = [&seed]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return (seed % 10000) / 10000.0;
+    };
+    const std::string prefix = old.substr(0, 36); // "Last successful transfer with hub : "
+    int keptOld = 0, wroteNew = 0, finished = 0, coloured = 0, broken = 0;
+    for (int i = 0; i < runs; ++i) {
+        const bool fromBanner = i % 2 == 1;
+        const double delay =
+            fromBanner ? afterBanner * fraction() : typical * (0.8 + 0.4 * fraction());
+        const DWORD event = i % 4 < 2 ? CTRL_C_EVENT : CTRL_BREAK_EVENT;
+        const WORD start = CellAttribute();
+        const Run run = RunOnce(command, oldName, delay, fromBanner, event);
+        const std::string record = ReadWhole("LASTTIME.TXT");
+        const bool isOld = record == old;
+        const bool isNew = !isOld && record.size() == 64 && record.compare(0, 36, prefix) == 0 &&
+                           record.compare(60, 4, "\r\n\r\n") == 0;
+        const char* wrong = nullptr;
+        if (!run.started) {
+            wrong = "could not be started";
+        } else if (run.status == 0 && !isNew) {
+            wrong = "ended with 0 without the new record";
+        } else if (run.status != 0 && run.status != STATUS_CONTROL_C_EXIT) {
+            wrong = "ended with a status that is neither 0 nor STATUS_CONTROL_C_EXIT";
+        } else if (!isOld && !isNew) {
+            wrong = "left neither record";
+        }
+        const char* sent = event == CTRL_C_EVENT ? "Ctrl-C" : "Ctrl-Break";
+        const char* from = fromBanner ? "its banner" : "its start";
+        if (wrong != nullptr) {
+            if (++broken <= 5) {
+                std::fprintf(report,
+                             "FAILED: a run sent %s %.1f ms after %s %s: status 0x%08lX, "
+                             "%u bytes\n",
+                             sent, delay, from, wrong, run.status,
+                             static_cast<unsigned>(record.size()));
+            }
+        } else if (run.status == 0) {
+            ++finished;
+        } else {
+            ++(isOld ? keptOld : wroteNew);
+        }
+        if (Attribute() != start) {
+            if (++coloured <= 5) {
+                std::fprintf(report,
+                             "FAILED: a run sent %s %.1f ms after %s left the attribute %04X, "
+                             "not %04X\n",
+                             sent, delay, from, Attribute(), start);
+            }
+            SetConsoleTextAttribute(Console, start);
+        }
+    }
+    std::fprintf(report,
+                 "%d runs sent Ctrl-C or Ctrl-Break, half of them %.0f-%.0f ms after their start "
+                 "(a run takes %.0f ms), half 0-%.1f ms after their banner (the rest of a run): %d "
+                 "ended by it with STATUS_CONTROL_C_EXIT keeping the old record, "
+                 "%d after writing the new one, %d had finished with 0; %d broke a rule, %d left a "
+                 "colour\n",
+                 runs, typical * 0.8, typical * 1.2, typical, afterBanner, keptOld, wroteNew,
+                 finished, broken, coloured);
+    // Interrupted runs on both sides of the write, or nothing was shown.
+    const bool shown = keptOld > 0 && finished + wroteNew > 0;
+    if (!shown) {
+        std::fprintf(report, "FAILED: the events did not land both before and after the record\n");
+    }
+    std::fclose(report);
+    return broken == 0 && coloured == 0 && shown ? 0 : 1;
+}
