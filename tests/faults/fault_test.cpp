@@ -96,7 +96,14 @@ struct Mount {
     Mount& operator=(const Mount&) = delete;
 };
 
-#define MAKE_FAULT(mount) ASSERT_EQ((mount).error, "") << "cannot make this fault"
+// Anyone but root may lack the user namespaces that stand in for root's mounts.
+#define MAKE_FAULT(mount)                                                                          \
+    do {                                                                                           \
+        if (!IsRoot() && !(mount).error.empty()) {                                                 \
+            GTEST_SKIP() << "needs root or user namespaces, for a mount: " << (mount).error;       \
+        }                                                                                          \
+        ASSERT_EQ((mount).error, "") << "cannot make this fault";                                  \
+    } while (false)
 
 const std::string Prefix = RecordStart();
 
@@ -199,7 +206,7 @@ TEST(Faults, AFileSizeLimitBelowTheRecordIsAFailureThatChangesNothing) {
 // Root passes every permission check, so as root the permission faults run the program as
 // nobody, from a copy that nobody can reach; anyone else is unprivileged already.
 constexpr int Nobody = 65534;
-const int Unprivileged = geteuid() == 0 ? Nobody : -1;
+const int Unprivileged = IsRoot() ? Nobody : -1;
 
 #define REQUIRE_PERMISSIONS()                                                                      \
     ASSERT_FALSE(InUserNamespace) << "cannot make this fault in the user namespace an earlier "    \
@@ -207,6 +214,12 @@ const int Unprivileged = geteuid() == 0 ? Nobody : -1;
                                      "ctest does"
 
 std::string CopyForNobody(const std::string& dir) {
+    // Nobody must be able to reach it: TMPDIR may be a folder of root's own.
+    for (std::filesystem::path up = dir; up != up.parent_path(); up = up.parent_path()) {
+        struct stat info {};
+        EXPECT_TRUE(stat(up.c_str(), &info) == 0 && (info.st_mode & S_IXOTH) != 0)
+            << "nobody cannot enter " << up << ": set TMPDIR to a folder others may enter";
+    }
     const std::string copy = Mkdir(dir + "/bin") + "/dovrin";
     std::filesystem::copy_file(DOVRIN_BINARY, copy);
     chmod(copy.c_str(), 0755);
@@ -317,6 +330,7 @@ TEST(Faults, AMissingDirectoryGetsNothing) {
 // Devices named LASTTIME.TXT: a write that fails is a failure; a device that cannot be synced
 // is none.
 TEST(Faults, DevicesNamedLikeTheFile) {
+    REQUIRE_ROOT("mknod of a character device");
     TempDir dir;
     const std::string device = dir.path + "/LASTTIME.TXT";
     ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0) << std::strerror(errno);
