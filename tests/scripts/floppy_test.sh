@@ -12,8 +12,8 @@ trap '[ -z "$server" ] || kill "$server"; rm -rf "$work"' EXIT
 
 mkdir -p "$work/clone/tools" "$work/www"
 cp tools/freedos-floppy "$work/clone/tools/"
-cp "$floppy" "$work/www/good.img"
-cp "$floppy" "$work/www/bad.img"
+install -m 644 "$floppy" "$work/www/good.img"
+install -m 644 "$floppy" "$work/www/bad.img"
 printf '\xff' | dd of="$work/www/bad.img" bs=1 seek=100000 conv=notrunc status=none
 
 python3 -u -m http.server --bind 127.0.0.1 --directory "$work/www" 0 >"$work/server.out" 2>"$work/server.log" &
@@ -82,14 +82,14 @@ for bad in "refused|$url/bad.img|refused what .* gave: its SHA-256 is .*; nothin
     [ "$status" -eq 1 ] || fail "status $status"
     [ -z "$out" ] || fail "printed \"$out\""
     grep -q -- "$said" "$work/err" || fail "said \"$err\""
-    [ ! -e "$work/cache/dovrin" ] || fail "kept $(find "$work/cache")"
+    [ ! -e "$work/cache" ] || fail "kept $(find "$work/cache")"
 done
 
 case="the first place that has a file wins, and must hold the floppy"
 fresh
 mkdir -p "$work/cache/dovrin" "$work/shared/freedos"
 cp "$work/www/bad.img" "$work/given.img"
-cp "$floppy" "$work/shared/freedos/freedos-boot-1440k.img"
+install -m 644 "$floppy" "$work/shared/freedos/freedos-boot-1440k.img"
 cp "$work/www/bad.img" "$cached"
 run
 [ "$status" -eq 0 ] && [ "$out" = "$work/shared/freedos/freedos-boot-1440k.img" ] ||
@@ -98,7 +98,7 @@ env+=(DOVRIN_FREEDOS_IMAGE="$work/given.img")
 run --fetch
 [ "$status" -eq 1 ] && [[ "$err" == "missing: the FreeDOS boot floppy: $work/given.img, named by DOVRIN_FREEDOS_IMAGE, is another file"* ]] ||
     fail "a wrong file named: status $status: $err"
-cp "$floppy" "$work/given.img"
+install -m 644 "$floppy" "$work/given.img"
 run
 [ "$status" -eq 0 ] && [ "$out" = "$work/given.img" ] || fail "DOVRIN_FREEDOS_IMAGE: status $status: $err"
 env[-1]=DOVRIN_FREEDOS_IMAGE=$work/none.img
