@@ -555,10 +555,10 @@ TEST(Faults, AClockThatCannotBeShownChangesNothing) {
 // from where the program cannot start to where it keeps the zone, every run is one of: not
 // started, nothing written; a whole record stamped in the zone or in UTC, status 0; a failure
 // with nothing written. Asia/Kolkata is 5:30 from UTC all year, so the minutes tell them apart.
+// Not in the sanitized suites, rather than skipped there (a skip fails a run as root): a
+// sanitizer's own run-time dies under such limits, before the program. The g++ suite has it.
+#if !DOVRIN_SANITIZED
 TEST(Faults, AMemoryLimitDropsTheZoneOrStopsTheRunButNeverLies) {
-    if (DOVRIN_SANITIZED) {
-        GTEST_SKIP() << "a sanitizer's own run-time dies under such limits, before the program";
-    }
     struct Sweep {
         const char* limit;
         long from;
@@ -620,5 +620,6 @@ TEST(Faults, AMemoryLimitDropsTheZoneOrStopsTheRunButNeverLies) {
         std::printf("%s: %d runs in UTC, %d in the zone\n", sweep.limit, inUtc, inZone);
     }
 }
+#endif
 
 } // namespace
