@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -164,8 +166,8 @@ class DosBox : public testing::Test {
     static fs::path Drive() { return Root / "C"; }
 
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/dovrin-dos-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = TempPattern("dovrin-dos");
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern << ": " << std::strerror(errno);
         Root = pattern;
         const fs::path drive = Drive();
         fs::create_directories(drive / "OUT");

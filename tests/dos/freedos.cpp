@@ -55,7 +55,7 @@ void Stage(const fs::path& directory, const std::map<std::string, std::string>& 
     }
 }
 
-Booted BootOne(const Boot& boot, const fs::path& root) {
+Booted BootOne(const Boot& boot, const fs::path& floppy, const fs::path& root) {
     Booted booted;
     const fs::path dir = root / boot.name;
     fs::create_directories(dir);
@@ -82,7 +82,7 @@ Booted BootOne(const Boot& boot, const fs::path& root) {
     fs::copy_file(fs::path(DOVRIN_DOS_BUILD) / "CELLS.COM", dir / "stage-a" / "CELLS.COM");
 
     // The floppy as it came, never changed: the test works on a copy.
-    fs::copy_file(DOVRIN_FREEDOS_IMAGE, booted.image);
+    fs::copy_file(floppy, booted.image);
     fs::permissions(booted.image, fs::perms::owner_write, fs::perm_options::add);
     bool ready =
         Shell(DOVRIN_MDEL " -i " + Quoted(booted.image) + " ::AUTOEXEC.BAT ::CONFIG.SYS", log) &&
@@ -150,14 +150,35 @@ std::size_t BootsAtOnce(std::size_t boots) {
     return std::max(std::size_t{1}, std::min(usable, boots));
 }
 
-std::vector<Booted> BootAll(const std::vector<Boot>& boots, const fs::path& root) {
+std::string FindFloppy(std::string& error) {
+    std::string said;
+    int status = -1;
+    if (FILE* pipe = popen("'" DOVRIN_FREEDOS_FLOPPY "' 2>&1", "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            said += buffer;
+        }
+        status = pclose(pipe);
+    }
+    while (!said.empty() && said.back() == '\n') {
+        said.pop_back();
+    }
+    if (status != 0) {
+        error = said.empty() ? "tools/freedos-floppy did not run" : said;
+        return "";
+    }
+    return said;
+}
+
+std::vector<Booted> BootAll(const std::vector<Boot>& boots, const fs::path& floppy,
+                            const fs::path& root) {
     std::vector<Booted> booted(boots.size());
     std::atomic<std::size_t> next = 0;
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < BootsAtOnce(boots.size()); ++i) {
         threads.emplace_back([&] {
             for (std::size_t at = next++; at < boots.size(); at = next++) {
-                booted[at] = BootOne(boots[at], root);
+                booted[at] = BootOne(boots[at], floppy, root);
             }
         });
     }

@@ -45,8 +45,14 @@ constexpr int BatchDone = 7;
 // How many of `boots` boot at once.
 std::size_t BootsAtOnce(std::size_t boots);
 
-// Boots each in a QEMU of its own under `root`, BootsAtOnce of them side by side.
-std::vector<Booted> BootAll(const std::vector<Boot>& boots, const std::filesystem::path& root);
+// The FreeDOS boot floppy, where tools/freedos-floppy finds it now; "" when it finds none, with
+// what it said in `error`.
+std::string FindFloppy(std::string& error);
+
+// Boots each in a QEMU of its own under `root`, from copies of `floppy`, BootsAtOnce of them
+// side by side.
+std::vector<Booted> BootAll(const std::vector<Boot>& boots, const std::filesystem::path& floppy,
+                            const std::filesystem::path& root);
 
 // mattrib's flags for a file on the image ("R", "H", "A" ... as it lists them), or "" when the
 // file is not there.

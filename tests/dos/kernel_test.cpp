@@ -319,18 +319,20 @@ std::vector<Boot> Boots() {
 
 // Every boot, side by side, the first time a test asks; the floppies go when the tests end.
 struct Machines {
+    std::string missing; // what the floppy's search said when it found none
     fs::path root;
     std::map<std::string, Booted> results;
 
     Machines() {
-        char pattern[] = "/tmp/dovrin-freedos-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
+        const std::string floppy = FindFloppy(missing);
+        std::string pattern = TempPattern("dovrin-freedos");
+        if (floppy.empty() || mkdtemp(pattern.data()) == nullptr) {
             return;
         }
         root = pattern;
         const std::vector<Boot> boots = Boots();
         const auto begin = std::chrono::steady_clock::now();
-        const std::vector<Booted> booted = BootAll(boots, root);
+        const std::vector<Booted> booted = BootAll(boots, floppy, root);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         for (std::size_t i = 0; i < boots.size(); ++i) {
@@ -358,9 +360,8 @@ class FreeDos : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         // No image, no QEMU, no mtools: a failure, never a skip.
-        ASSERT_TRUE(fs::exists(DOVRIN_FREEDOS_IMAGE))
-            << "the FreeDOS boot floppy is missing: " DOVRIN_FREEDOS_IMAGE;
-        ASSERT_FALSE(TheBoots().root.empty());
+        ASSERT_TRUE(TheBoots().missing.empty()) << TheBoots().missing;
+        ASSERT_FALSE(TheBoots().root.empty()) << "no temporary directory in " << TempPattern("");
     }
 
     // The boot ran to the end of its batch: nothing waited for a key.

@@ -180,11 +180,11 @@ int Status(int waitStatus) {
 }
 
 std::string TempFile() {
-    char name[] = "/tmp/dovrin-e2e-XXXXXX";
-    const int fd = mkstemp(name);
+    std::string name = TempPattern("dovrin-e2e");
+    const int fd = mkstemp(name.data());
     if (fd >= 0) {
         close(fd);
-        chmod(name, 0666); // also writable by a run as another user
+        chmod(name.c_str(), 0666); // also writable by a run as another user
     }
     return name;
 }
@@ -585,9 +585,18 @@ int WaitDovrin(int pid, const RunOptions& options, double seconds) {
     return timedOut ? -1 : Status(status);
 }
 
+bool IsRoot() {
+    return geteuid() == 0;
+}
+
+std::string TempPattern(const std::string& name) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/" + name + "-XXXXXX";
+}
+
 TempDir::TempDir() {
-    char name[] = "/tmp/dovrin-dir-XXXXXX";
-    path = mkdtemp(name) != nullptr ? name : "";
+    std::string name = TempPattern("dovrin-dir");
+    path = mkdtemp(name.data()) != nullptr ? name : "";
     EXPECT_FALSE(path.empty()) << "mkdtemp: " << std::strerror(errno);
 }
 

@@ -96,7 +96,22 @@ RunResult EndJob(Job& job);
 // Fills result.screen and result.bells from result.raw.
 void ReadScreen(RunResult& result);
 
-// A fresh directory under /tmp, removed with everything in it at the end of the test.
+// Whether the tests run as root.
+bool IsRoot();
+
+// For what only root may do (mknod, mounts outside a user namespace, chattr, running as another
+// user): anyone else skips the test, with `why`. Root never skips: what it cannot do fails.
+#define REQUIRE_ROOT(why)                                                                          \
+    do {                                                                                           \
+        if (!IsRoot()) {                                                                           \
+            GTEST_SKIP() << "needs root, for " << (why);                                           \
+        }                                                                                          \
+    } while (false)
+
+// A template for mkstemp or mkdtemp: NAME-XXXXXX in $TMPDIR, or in /tmp when that is unset.
+std::string TempPattern(const std::string& name);
+
+// A fresh directory from TempPattern, removed with everything in it at the end of the test.
 struct TempDir {
     std::string path;
     TempDir();

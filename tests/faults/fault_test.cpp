@@ -96,7 +96,14 @@ struct Mount {
     Mount& operator=(const Mount&) = delete;
 };
 
-#define MAKE_FAULT(mount) ASSERT_EQ((mount).error, "") << "cannot make this fault"
+// Anyone but root may lack the user namespaces that stand in for root's mounts.
+#define MAKE_FAULT(mount)                                                                          \
+    do {                                                                                           \
+        if (!IsRoot() && !(mount).error.empty()) {                                                 \
+            GTEST_SKIP() << "needs root or user namespaces, for a mount: " << (mount).error;       \
+        }                                                                                          \
+        ASSERT_EQ((mount).error, "") << "cannot make this fault";                                  \
+    } while (false)
 
 const std::string Prefix = RecordStart();
 
@@ -199,7 +206,7 @@ TEST(Faults, AFileSizeLimitBelowTheRecordIsAFailureThatChangesNothing) {
 // Root passes every permission check, so as root the permission faults run the program as
 // nobody, from a copy that nobody can reach; anyone else is unprivileged already.
 constexpr int Nobody = 65534;
-const int Unprivileged = geteuid() == 0 ? Nobody : -1;
+const int Unprivileged = IsRoot() ? Nobody : -1;
 
 #define REQUIRE_PERMISSIONS()                                                                      \
     ASSERT_FALSE(InUserNamespace) << "cannot make this fault in the user namespace an earlier "    \
@@ -207,6 +214,12 @@ const int Unprivileged = geteuid() == 0 ? Nobody : -1;
                                      "ctest does"
 
 std::string CopyForNobody(const std::string& dir) {
+    // Nobody must be able to reach it: TMPDIR may be a folder of root's own.
+    for (std::filesystem::path up = dir; up != up.parent_path(); up = up.parent_path()) {
+        struct stat info {};
+        EXPECT_TRUE(stat(up.c_str(), &info) == 0 && (info.st_mode & S_IXOTH) != 0)
+            << "nobody cannot enter " << up << ": set TMPDIR to a folder others may enter";
+    }
     const std::string copy = Mkdir(dir + "/bin") + "/dovrin";
     std::filesystem::copy_file(DOVRIN_BINARY, copy);
     chmod(copy.c_str(), 0755);
@@ -317,6 +330,7 @@ TEST(Faults, AMissingDirectoryGetsNothing) {
 // Devices named LASTTIME.TXT: a write that fails is a failure; a device that cannot be synced
 // is none.
 TEST(Faults, DevicesNamedLikeTheFile) {
+    REQUIRE_ROOT("mknod of a character device");
     TempDir dir;
     const std::string device = dir.path + "/LASTTIME.TXT";
     ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0) << std::strerror(errno);
@@ -541,10 +555,10 @@ TEST(Faults, AClockThatCannotBeShownChangesNothing) {
 // from where the program cannot start to where it keeps the zone, every run is one of: not
 // started, nothing written; a whole record stamped in the zone or in UTC, status 0; a failure
 // with nothing written. Asia/Kolkata is 5:30 from UTC all year, so the minutes tell them apart.
+// Not in the sanitized suites, rather than skipped there (a skip fails a run as root): a
+// sanitizer's own run-time dies under such limits, before the program. The g++ suite has it.
+#if !DOVRIN_SANITIZED
 TEST(Faults, AMemoryLimitDropsTheZoneOrStopsTheRunButNeverLies) {
-    if (DOVRIN_SANITIZED) {
-        GTEST_SKIP() << "a sanitizer's own run-time dies under such limits, before the program";
-    }
     struct Sweep {
         const char* limit;
         long from;
@@ -606,5 +620,6 @@ TEST(Faults, AMemoryLimitDropsTheZoneOrStopsTheRunButNeverLies) {
         std::printf("%s: %d runs in UTC, %d in the zone\n", sweep.limit, inUtc, inZone);
     }
 }
+#endif
 
 } // namespace
