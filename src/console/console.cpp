@@ -103,6 +103,7 @@ bool ConsoleShowsColor(HostConsoleKind kind, const char* term, const char* noCol
     const bool noColorSet = noColor != nullptr && noColor[0] != '\0';
     switch (kind) {
     case HostConsoleKind::Log:
+    case HostConsoleKind::CodePageLog:
         return false;
     case HostConsoleKind::Terminal:
         // TERM names what takes the sequences; a console given attributes has no use for it.
@@ -169,7 +170,8 @@ void ConsoleStart() {
     }
     StartAttribute = Mode == ColorMode::Sequences ? TerminalColors : CurrentAttribute;
     ShownAttribute = StartAttribute;
-    ToTerminal = console.kind != HostConsoleKind::Log;
+    ToTerminal =
+        console.kind != HostConsoleKind::Log && console.kind != HostConsoleKind::CodePageLog;
     ReadsUtf8 = console.kind == HostConsoleKind::Log || console.kind == HostConsoleKind::Terminal;
     ShowsEveryByte = console.kind == HostConsoleKind::PcScreen;
     OutputLength = 0;

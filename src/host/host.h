@@ -37,8 +37,9 @@ struct HostClockReading {
 // What the console's destination is; the console derives from it how colours go out, how lines
 // end and which bytes show as glyphs.
 enum class HostConsoleKind : std::uint8_t {
-    Log,      // a file or a pipe: plain text, LF, no bell; from 128 up only well-formed UTF-8
-    Terminal, // takes control sequences for colours: CR LF, the bell; the same UTF-8 rule
+    Log,         // a file or a pipe: plain text, LF, no bell; from 128 up only well-formed UTF-8
+    CodePageLog, // the same where names are in a code page (Windows): from 128 up as they are
+    Terminal,    // takes control sequences for colours: CR LF, the bell; the UTF-8 rule of a log
     Console,  // a Windows console, given attributes: CR LF, the bell; from 128 up code page glyphs
     PcScreen, // the PC's own, given attributes and obeying no control sequence: every byte from
               // 32 up, DEL included, shows as its glyph

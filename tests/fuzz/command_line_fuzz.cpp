@@ -1,7 +1,7 @@
 // From any command tail, of either shape, cut or not, with long options or not, the outcome is
-// the help screen, the version, a whole
-// path of at most 79 bytes that ends in LASTTIME.TXT, or a whole path too long to hold or
-// perhaps cut short; it agrees with a plain reading of the rules.
+// the help screen, the version, a whole path of at most 79 bytes that ends in LASTTIME.TXT, or
+// a whole path too long to hold or perhaps cut short; it agrees with a plain reading of the
+// rules.
 #include "run/command_line.h"
 
 #include <cstddef>

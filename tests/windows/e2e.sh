@@ -99,6 +99,10 @@ at=
 run 1 "${banner}${failure%%PATH*}none\\LASTTIME.TXT${failure#*PATH}"$'\n' none
 [ ! -e none ] || fail "a missing directory was created"
 
+# A name in the code page, as Windows hands it over (wine turns the UTF-8 of this command line
+# into it): a log shows its bytes as they are, not as UTF-8 would read them.
+run 1 "${banner}${failure%%PATH*}Donn"$'\xe9'"es\\LASTTIME.TXT${failure#*PATH}"$'\n' 'Données'
+
 for switch in /h /H -h -H /? -?; do
     run 2 "${banner}${help}" "$switch"
 done

@@ -47,8 +47,8 @@ check() {
     rows=$(sed -n '3,$p' "$report" | cut -d' ' -f2- | sed 's/ *$//')
     [ "$rows" = "$(expected_rows "$ending")" ] ||
         fail "$theme $ending: the rows read $(printf '\n%s' "$rows")"
-    # Every cell that shows a character: its colour is not its background's. Four hex digits a
-    # cell, then the row's characters after a blank.
+    # Every cell that shows a character: its colour is not its background's, and its background
+    # is a dim one (bit 7 clear). Four hex digits a cell, then the row's characters after a blank.
     awk -v theme="$theme" -v ending="$ending" 'NR > 2 {
         split($0, parts, " ")
         text = substr($0, length(parts[1]) + 2)
@@ -58,6 +58,11 @@ check() {
             if (substr(cell, 3, 1) == substr(cell, 4, 1)) {
                 printf "FAILED: %s %s: row %d column %d, \"%s\", in %s\n", theme, ending,
                     NR - 3, i - 1, substr(text, i, 1), cell > "/dev/stderr"
+                bad++
+            }
+            if (index("89ABCDEF", substr(cell, 3, 1)) > 0) {
+                printf "FAILED: %s %s: row %d column %d, \"%s\", on a bright background, %s\n",
+                    theme, ending, NR - 3, i - 1, substr(text, i, 1), cell > "/dev/stderr"
                 bad++
             }
         }

@@ -61,10 +61,10 @@ TEST_F(WindowsConsole, StartsInTheAttributeUnderTheCursorWithBlinkCleared) {
 }
 
 // On this console bit 7 is the background's intensity, not blink, and the high byte holds
-// display bits: each text is drawn with bit 7 cleared, so no text colour (10-15) is its
-// background's (0-7), and with the start's high byte. The start's own colours are its whole
-// attribute, so a light theme (color F0) is black on bright white again at the end.
-TEST_F(WindowsConsole, TextsClearBitSevenAndTheStartComesBackWhole) {
+// display bits: each text, the start's own colours included, is drawn with bit 7 cleared, so no
+// text colour (10-15) is its background's (0-7), and with the start's high byte. (The start
+// comes back whole as the process ends, which the themes test under wine reads back.)
+TEST_F(WindowsConsole, TextsClearBitSevenAndKeepTheHighByte) {
     struct Case {
         std::uint16_t start;
         const char* failure[5]; // as FailureScreen takes them
@@ -72,11 +72,11 @@ TEST_F(WindowsConsole, TextsClearBitSevenAndTheStartComesBackWhole) {
     };
     const Case cases[] = {
         {0x07, {"000B", "000E", "000D", "000C", "0007"}, "{000F}help\r\n{0007}"},
-        {0x9E, {"001B", "009E", "001D", "001C", "009E"}, "{001F}help\r\n{009E}"},
-        {0xF0, {"007B", "007E", "007D", "007C", "00F0"}, "{007F}help\r\n{00F0}"},
-        {0xA0, {"002B", "002E", "002D", "002C", "00A0"}, "{002F}help\r\n{00A0}"},
-        {0x4F0, {"047B", "047E", "047D", "047C", "04F0"}, "{047F}help\r\n{04F0}"},
-        {0x80F0, {"807B", "807E", "807D", "807C", "80F0"}, "{807F}help\r\n{80F0}"},
+        {0x9E, {"001B", "001E", "001D", "001C", "001E"}, "{001F}help\r\n{001E}"},
+        {0xF0, {"007B", "007E", "007D", "007C", "0070"}, "{007F}help\r\n{0070}"},
+        {0xA0, {"002B", "002E", "002D", "002C", "0020"}, "{002F}help\r\n{0020}"},
+        {0x4F0, {"047B", "047E", "047D", "047C", "0470"}, "{047F}help\r\n{0470}"},
+        {0x80F0, {"807B", "807E", "807D", "807C", "8070"}, "{807F}help\r\n{8070}"},
     };
     for (const Case& c : cases) {
         Console().cellAttribute = c.start;

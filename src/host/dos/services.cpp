@@ -16,9 +16,10 @@ struct Registers {
 
 // INT `vector` with `r`; true when it came back with the carry flag clear. EAX to EDX are
 // handed back whole, so the compiler keeps nothing of its own in them across the call;
-// everything else it relies on is put back: ESI, EDI and EBP whole, DS (which some video
-// BIOSes change), ESP's high half (0, which 32-bit addressing through ESP needs in real
-// mode) and the direction flag (clear, as the string instructions the compiler emits expect).
+// everything else it relies on is put back: ESI, EDI and EBP whole, DS and ES (which some video
+// BIOSes change, and the string instructions read), ESP's high half (0, which 32-bit addressing
+// through ESP needs in real mode) and the direction flag (clear, as the string instructions the
+// compiler emits expect).
 template <std::uint8_t Vector>
 bool Interrupt(Registers& r) {
     bool failed = false;
@@ -26,7 +27,9 @@ bool Interrupt(Registers& r) {
                  "pushl %%edi\n\t"
                  "pushl %%ebp\n\t"
                  "pushw %%ds\n\t"
+                 "pushw %%es\n\t"
                  "int %[vector]\n\t"
+                 "popw %%es\n\t"
                  "popw %%ds\n\t"
                  "popl %%ebp\n\t"
                  "popl %%edi\n\t"

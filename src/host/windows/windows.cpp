@@ -123,7 +123,8 @@ HostConsole HostOpenConsole() {
         Console = WinStandardError(); // StartCell is still 0x07: set only on success
     }
     // TERM describes a terminal that takes sequences, which a Windows console is not.
-    return {.kind = ConsoleTakesAttributes ? HostConsoleKind::Console : HostConsoleKind::Log,
+    return {.kind =
+                ConsoleTakesAttributes ? HostConsoleKind::Console : HostConsoleKind::CodePageLog,
             .cellAttribute = static_cast<std::uint8_t>(StartCell & 0xFFu),
             .term = nullptr,
             .noColor = std::getenv("NO_COLOR")};
@@ -134,13 +135,10 @@ void HostWriteConsole(const char* bytes, std::size_t size) {
 }
 
 void HostSetConsoleAttribute(std::uint8_t attribute) {
-    // The console has no blink, and its bit 7 is the background's intensity: texts take the
-    // model's low seven bits, so no text colour (10-15) is ever its background's (0-7), with
-    // the start's high byte. The start attribute itself, all 16 bits, is the one set whole.
-    const auto start = static_cast<std::uint8_t>(StartCell & 0x7Fu);
-    const auto cell = attribute == start
-                          ? StartCell
-                          : static_cast<std::uint16_t>((attribute & 0x7Fu) | (StartCell & 0xFF00u));
+    // The console has no blink, and its bit 7 is the background's intensity: every text takes
+    // the model's low seven bits, so no text colour (10-15) is ever its background's (0-7), with
+    // the start's high byte. The start attribute comes back whole as the process ends.
+    const auto cell = static_cast<std::uint16_t>((attribute & 0x7Fu) | (StartCell & 0xFF00u));
     AcquireSRWLockExclusive(&AttributeLock);
     if (ConsoleTakesAttributes && !Interrupted) {
         WinSetAttribute(Console, cell);
@@ -153,5 +151,8 @@ void HostSetInterruptReset(std::string_view /*reset*/) {} // the console's attri
 void HostSetResumeColor(std::string_view /*sequence*/) {} // a console run is never stopped
 
 void HostEndProcess(int status) {
+    // The start attribute whole, bit 7 and high byte included, so that a light theme is the
+    // shell's again.
+    PutStartBack();
     ExitProcess(static_cast<UINT>(status));
 }
