@@ -75,7 +75,8 @@ struct Run {
     bool started = false;
     DWORD status = 0;
     double took = 0;   // milliseconds from the start to the end
-    double banner = 0; // milliseconds from the banner to the end; 0 when none was seen
+    double banner = 0; // milliseconds from the banner to the end
+    bool bannerSeen = false;
 };
 
 // One run over the old record, sent `event` `delay` milliseconds after its start or after its
@@ -100,11 +101,14 @@ Run RunOnce(const std::string& command, const char* old, double delay, bool afte
     run.started = true;
     double shown = 0;
     if (afterBanner || delay < 0) {
-        // The banner is the first thing the run writes.
-        while (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+        // The banner is the first thing the run writes. The cursor is looked at once more after
+        // the run has ended: a quick run may end between two looks.
+        for (bool ended = false; !ended;) {
+            ended = WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT;
             const COORD now = Cursor();
             if (now.X != before.X || now.Y != before.Y) {
                 shown = Now();
+                run.bannerSeen = true;
                 break;
             }
         }
@@ -112,7 +116,7 @@ Run RunOnce(const std::string& command, const char* old, double delay, bool afte
             start = shown;
         }
     }
-    if (delay >= 0 && (!afterBanner || shown > 0)) {
+    if (delay >= 0 && (!afterBanner || run.bannerSeen)) {
         while (Now() - start < delay) {
         }
         GenerateConsoleCtrlEvent(event, 0);
@@ -120,7 +124,7 @@ Run RunOnce(const std::string& command, const char* old, double delay, bool afte
     WaitForSingleObject(process.hProcess, 60000);
     const double end = Now();
     run.took = end - start;
-    run.banner = shown > 0 ? end - shown : 0;
+    run.banner = run.bannerSeen ? end - shown : 0;
     GetExitCodeProcess(process.hProcess, &run.status);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -161,9 +165,9 @@ int main(int argc, char** argv) {
     std::vector<double> rest;
     for (int i = 0; i < 7; ++i) {
         const Run run = RunOnce(command, oldName, -1, false, 0);
-        if (!run.started || run.status != 0 || run.banner <= 0) {
+        if (!run.started || run.status != 0 || !run.bannerSeen) {
             std::fprintf(report, "an undisturbed run ended with 0x%08lX, its banner %s\n",
-                         run.status, run.banner > 0 ? "seen" : "not seen");
+                         run.status, run.bannerSeen ? "seen" : "not seen");
             return 1;
         }
         took.push_back(run.took);
