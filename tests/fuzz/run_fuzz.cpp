@@ -35,12 +35,12 @@ const ConsoleRow Consoles[] = {
     {{HostConsoleKind::Log, 0x07, "xterm", nullptr}, false, false, true, true, false},
     // POSIX, standard error a terminal: sequences, UTF-8.
     {{HostConsoleKind::Terminal, 0x07, "xterm", nullptr}, true, false, true, true, false},
-    // Windows, no console: a log whose names are in a code page.
-    {{HostConsoleKind::CodePageLog, 0x07, nullptr, nullptr}, false, false, false, false, false},
     // Windows, a console: attributes, a code page; TERM means nothing to it.
     {{HostConsoleKind::Console, 0x07, nullptr, nullptr}, true, true, false, false, false},
     // MS-DOS, the PC screen: attributes, every byte from 32 up a glyph.
     {{HostConsoleKind::PcScreen, 0x07, nullptr, nullptr}, true, true, false, false, true},
+    // Windows, no console: a log whose names are in a code page.
+    {{HostConsoleKind::CodePageLog, 0x07, nullptr, nullptr}, false, false, false, false, false},
 };
 constexpr std::size_t ConsoleKinds = sizeof Consoles / sizeof Consoles[0];
 
