@@ -115,8 +115,6 @@ void ReadCommandLine(const CommandOutcome& outcome) {
     // Every ending ends the run; only a path that fits, whole, goes on to the record.
     if (outcome.action == CommandAction::ShowHelp) {
         ShowHelp();
-    } else if (outcome.action == CommandAction::ShowVersion) {
-        ShowVersion();
     } else if (outcome.action == CommandAction::PathTooLong ||
                outcome.action == CommandAction::PathMayBeCut) {
         ReportWriteFailure(outcome.path, outcome.pathEnd);

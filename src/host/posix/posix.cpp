@@ -104,6 +104,21 @@ void EndInterrupted(int signal) {
 
 void StopInterrupted(int signal);
 
+// Calls `each` with every signal the run catches: those that end it, the real-time ones, then
+// those that stop it.
+template <typename Each>
+void ForEachCaughtSignal(Each each) {
+    for (const int signal : EndingSignals) {
+        each(signal);
+    }
+    for (int signal = FirstRealTime; signal <= LastRealTime; ++signal) {
+        each(signal);
+    }
+    for (const int signal : StoppingSignals) {
+        each(signal);
+    }
+}
+
 // A handler runs with every other signal that has one blocked, so that one never breaks into
 // another.
 struct sigaction Action(int signal) {
@@ -119,20 +134,11 @@ struct sigaction Action(int signal) {
     action.sa_flags =
         static_cast<int>(stops ? SA_RESETHAND | SA_NODEFER | SA_RESTART : SA_RESETHAND);
     sigemptyset(&action.sa_mask);
-    const auto block = [&](int caught) {
+    ForEachCaughtSignal([&](int caught) {
         if (!stops || caught != signal) {
             sigaddset(&action.sa_mask, caught);
         }
-    };
-    for (const int caught : EndingSignals) {
-        block(caught);
-    }
-    for (const int caught : StoppingSignals) {
-        block(caught);
-    }
-    for (int caught = FirstRealTime; caught <= LastRealTime; ++caught) {
-        block(caught);
-    }
+    });
     return action;
 }
 
@@ -169,15 +175,7 @@ void CatchSignals() {
     // Standard error's own terminal, opened anew: a description of its own, whose O_NONBLOCK
     // the shell and the rest of a pipeline never see.
     Terminal = open("/proc/self/fd/2", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    for (const int signal : EndingSignals) {
-        CatchIfDefault(signal);
-    }
-    for (int signal = FirstRealTime; signal <= LastRealTime; ++signal) {
-        CatchIfDefault(signal);
-    }
-    for (const int signal : StoppingSignals) {
-        CatchIfDefault(signal);
-    }
+    ForEachCaughtSignal(CatchIfDefault);
 }
 
 // All of `bytes` to `fd`, in as many writes as it takes; false when one fails (closed, full, or
