@@ -53,7 +53,12 @@ struct HostConsole {
     const char* noColor;        // NO_COLOR, or nullptr
 };
 
-using HostFile = std::intptr_t; // a descriptor or a handle
+// An open record file: the host's descriptor or handle, and the size the file had when it was
+// opened, which tells HostCutFile whether an older, longer record left anything to cut.
+struct HostFile {
+    std::intptr_t handle = -1;
+    std::uint64_t size = 0;
+};
 
 // Keeps what the host needs of the process's start; called first, by the entry point.
 void HostStart(int argc, char** argv);

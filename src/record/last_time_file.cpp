@@ -23,7 +23,7 @@ bool WriteLastTimeFile(const char* path) {
     Append(record, LineEnd);
     Append(record, LineEnd);
 
-    HostFile file = -1;
+    HostFile file;
     if (!HostCreateFile(path, &file)) {
         return false;
     }

@@ -72,7 +72,7 @@ bool HostCreateFile(const char* path, HostFile* file) {
         return false;
     }
     host.fileOpen = true; // written over, not emptied
-    *file = 3;
+    file->handle = 3;
     return true;
 }
 

@@ -32,7 +32,7 @@ TEST_F(WindowsFile, EachFailingStepFailsItsHostCall) {
     for (const Case& c : cases) {
         File() = FakeFile{};
         File().failing = c.failing;
-        HostFile file = 0;
+        HostFile file;
         ASSERT_TRUE(HostCreateFile(Path, &file)) << int(c.failing);
         EXPECT_EQ(HostWriteFile(file, "0123456789", 10), c.written) << int(c.failing);
         EXPECT_EQ(HostCutFile(file, 10), c.cut) << int(c.failing);
@@ -57,7 +57,7 @@ TEST_F(WindowsFile, AReparsePointIsClosedUntouchedAndCannotBeOpened) {
     for (const Case& c : cases) {
         File() = FakeFile{};
         File().failing = c.failing;
-        HostFile file = 0;
+        HostFile file;
         EXPECT_FALSE(HostCreateFile(Path, &file)) << int(c.failing);
         EXPECT_EQ(File().calls, c.calls) << int(c.failing);
     }

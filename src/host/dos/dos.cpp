@@ -16,7 +16,7 @@ char Tail[sizeof DosCommandTail];
 const char* TailPieces[1] = {Tail};
 
 // The handle DOS opens for every program as its standard output.
-constexpr HostFile StandardOutput = 1;
+constexpr HostFile StandardOutput{.handle = 1};
 
 // Commit came with DOS 3.3.
 bool Commits = false;
@@ -92,7 +92,7 @@ bool HostCreateFile(const char* path, HostFile* file) {
     if (!opened && result == DosFileNotFound) {
         opened = DosCreate(path, &result);
     }
-    *file = result;
+    file->handle = result;
     return opened;
 }
 
@@ -102,8 +102,8 @@ bool HostWriteFile(HostFile file, const char* bytes, std::size_t size) {
     }
     std::uint16_t written = 0;
     return size < 0xFFFF &&
-           DosWrite(static_cast<std::uint16_t>(file), bytes, static_cast<std::uint16_t>(size),
-                    &written) &&
+           DosWrite(static_cast<std::uint16_t>(file.handle), bytes,
+                    static_cast<std::uint16_t>(size), &written) &&
            written == size;
 }
 
@@ -115,11 +115,11 @@ bool HostCutFile(HostFile file, std::size_t /*size*/) {
     // The write left the position at `size`; a write of nothing there cuts what follows. On a
     // device it writes nothing.
     std::uint16_t written = 0;
-    return DosWrite(static_cast<std::uint16_t>(file), nullptr, 0, &written);
+    return DosWrite(static_cast<std::uint16_t>(file.handle), nullptr, 0, &written);
 }
 
 bool HostCloseFile(HostFile file) {
-    const auto handle = static_cast<std::uint16_t>(file);
+    const auto handle = static_cast<std::uint16_t>(file.handle);
     const bool committed = !Commits || DosCommit(handle);
     const bool closed = DosClose(handle);
     return committed && closed;

@@ -246,7 +246,7 @@ bool HostCreateFile(const char* path, HostFile* file) {
     do {
         fd = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
-    *file = fd;
+    file->handle = fd;
     return fd >= 0;
 }
 
@@ -260,13 +260,13 @@ bool HostWriteFile(HostFile file, const char* bytes, std::size_t size) {
     }
     ssize_t written = -1;
     do {
-        written = write(static_cast<int>(file), bytes, size);
+        written = write(static_cast<int>(file.handle), bytes, size);
     } while (written < 0 && errno == EINTR);
     return written >= 0 && static_cast<std::size_t>(written) == size;
 }
 
 bool HostCutFile(HostFile file, std::size_t size) {
-    const int fd = static_cast<int>(file);
+    const int fd = static_cast<int>(file.handle);
     // The file's end: a file no longer than the record needs no cut, and a FIFO or a terminal
     // has no end to find (ESPIPE), nor a length to cut. (lseek, not fstat: one call fewer for the
     // C library to link at every start.)
@@ -284,7 +284,7 @@ bool HostCutFile(HostFile file, std::size_t size) {
 
 bool HostCloseFile(HostFile file) {
     // A special file such as /dev/null cannot be synced; that is no failure.
-    const int fd = static_cast<int>(file);
+    const int fd = static_cast<int>(file.handle);
     const bool synced = fsync(fd) == 0 || errno == EINVAL;
     const bool closed = close(fd) == 0;
     return synced && closed;

@@ -25,11 +25,8 @@ SRWLOCK AttributeLock = SRWLOCK_INIT;
 bool Interrupted = false;
 
 WinFile AsWinFile(HostFile file) {
-    return reinterpret_cast<WinFile>(file);
+    return reinterpret_cast<WinFile>(file.handle);
 }
-
-// The size of the record file when it was opened: only a longer one is cut.
-std::uint64_t OpenedSize = 0;
 
 void PutStartBack() {
     AcquireSRWLockExclusive(&AttributeLock);
@@ -72,11 +69,12 @@ bool HostCreateFile(const char* path, HostFile* file) {
     // A symbolic link or a junction named as the record was opened as itself: it is left as it
     // is, and so is whatever it points at.
     bool reparsePoint = true;
-    if (!WinInspectFile(opened, &reparsePoint, &OpenedSize) || reparsePoint) {
+    std::uint64_t size = 0;
+    if (!WinInspectFile(opened, &reparsePoint, &size) || reparsePoint) {
         static_cast<void>(WinCloseFile(opened));
         return false;
     }
-    *file = reinterpret_cast<HostFile>(opened);
+    *file = {.handle = reinterpret_cast<std::intptr_t>(opened), .size = size};
     return true;
 }
 
@@ -88,7 +86,7 @@ bool HostWriteFile(HostFile file, const char* bytes, std::size_t size) {
 bool HostCutFile(HostFile file, std::size_t size) {
     // A file no longer than the record needs no cut; under wine, one at the file's own size
     // writes a NUL past its end first, which a reader could see.
-    if (OpenedSize <= size) {
+    if (file.size <= size) {
         return true;
     }
     // The whole record was written from offset 0, so the file pointer stands at its end: what an
