@@ -9,7 +9,7 @@ verdict_root=0
 # skipped DIR: each test that a JUnit report under DIR did not run, one a line, with why:
 # "NAME: REASON" for a test that skipped itself and gave a reason; "NAME: not run: WHAT" for
 # one that ctest did not start because a set-up test it needs failed, WHAT being what that
-# set-up said was missing (or "SETUP failed" when it said nothing).
+# set-up said was missing, up to a "; " (or "SETUP failed" when it said nothing).
 skipped() {
     find "$1" -name junit.xml -exec awk '
         /<testcase / {
@@ -38,6 +38,7 @@ skipped() {
                     n = split(setups[test], setup, " ")
                     why = setups[test] " failed"
                     for (j = 1; j <= n; j++) if (setup[j] in said) { why = said[setup[j]]; break }
+                    sub(/; .*/, "", why) # the whole of it is said once, with what is missing
                     why = "not run: " why
                 }
                 print test (why == "" ? "" : ": " why)
