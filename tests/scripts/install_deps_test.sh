@@ -7,6 +7,9 @@
 # with nothing missing it needs neither, and goes on to the floppy.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. tools/needs.bash
+[ "$(id -u)" -ne 0 ] || needs setpriv util-linux
+needs_met
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work" # for nobody

@@ -7,6 +7,9 @@
 # with what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. tools/needs.bash
+needs npm npm cmake cmake python3 python3
+needs_met
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
