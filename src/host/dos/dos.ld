@@ -44,7 +44,8 @@ SECTIONS
         *(COMMON)
         BssEnd = .;
     }
-    StackTop = ALIGN(BssEnd, 16) + StackSize;
+    StackBottom = ALIGN(BssEnd, 16);
+    StackTop = StackBottom + StackSize;
 
     /* Nothing runs before the entry point: a global constructor would be silently skipped. */
     .init_array (NOLOAD) : { *(.init_array .init_array.* .ctors .ctors.*) }
