@@ -52,6 +52,10 @@ SECTIONS
     ASSERT(SIZEOF(.init_array) == 0, "a global constructor: make the definition constinit")
     ASSERT(StackTop <= 0xFFF0, "code, data and stack do not fit in one 64 KiB segment")
     ASSERT(ImageEnd + 32 < 16384, "the executable has grown past 16 KiB")
+    /* A program that sets LoadLimit (--defsym) loads in that many bytes: the PSP, the image
+       and the minimum after it. */
+    PROVIDE(LoadLimit = 0x10000);
+    ASSERT(256 + StackTop <= LoadLimit, "the program needs more memory than its LoadLimit")
 
     /* The C library's names for the functions in libc.cpp. */
     memcpy = DosMemcpy;
