@@ -45,6 +45,9 @@ const std::vector<ShellCase> EndingCases = {
     {"HELP", "/?", Ending::Help, 2, ""},
     {"FAIL", "A:\\NONE", Ending::Failure, 1, "A:\\NONE\\LASTTIME.TXT"},
     {"CUT", "", Ending::Success, 0, ""},
+    // A drive alone is its root; with "." it is the drive's current directory.
+    {"ROOT", "A:", Ending::Success, 0, ""},
+    {"DOT", "A:.", Ending::Success, 0, ""},
 };
 
 // Under a resident program that changes the 32-bit registers' high halves, ESP's included, and
@@ -285,7 +288,7 @@ std::vector<Boot> Boots() {
     std::vector<Boot> boots;
 
     Boot endings{"endings"};
-    endings.directories = {"R", "OK", "HELP", "FAIL", "CUT"};
+    endings.directories = {"R", "OK", "HELP", "FAIL", "CUT", "ROOT", "DOT"};
     endings.files["HELP/LASTTIME.TXT"] = OldRecord;
     endings.files["CUT/LASTTIME.TXT"] = OldRecord + std::string(200, 'x') + "\r\n";
     endings.batch = ShellLines(EndingCases);
@@ -489,10 +492,13 @@ TEST_F(FreeDos, TheOrdinaryEndingsFromABatchFile) {
     EXPECT_EQ(OnA(booted, "OK/LASTTIME.TXT"), Record1992());
     EXPECT_EQ(OnA(booted, "HELP/LASTTIME.TXT"), OldRecord);
     EXPECT_FALSE(fs::exists(booted.a / "NONE"));
-    // Only the two records the cases write.
+    EXPECT_EQ(OnA(booted, "LASTTIME.TXT"), Record1992());
+    EXPECT_EQ(OnA(booted, "DOT/LASTTIME.TXT"), Record1992());
+    // Only the records the cases write, and the one of HELP.
     std::map<std::string, std::string> records = Records(booted.a);
-    EXPECT_EQ(records.size(), 3u);
+    EXPECT_EQ(records.size(), 5u);
     EXPECT_EQ(records.count("FAIL/LASTTIME.TXT"), 0u);
+    EXPECT_EQ(records.count("ROOT/LASTTIME.TXT"), 0u);
 }
 
 TEST_F(FreeDos, ALongerRecordIsCutToSixtyFourBytes) {
