@@ -13,7 +13,11 @@ string(APPEND dos_flags " -fno-stack-protector -fno-asynchronous-unwind-tables -
 string(APPEND dos_flags " -fno-threadsafe-statics -mpreferred-stack-boundary=2")
 set(CMAKE_CXX_FLAGS_INIT "${dos_flags}")
 set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386")
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os -DNDEBUG")
+# For size: the program must load in 16 KiB of free memory. Set as the cache entry itself, since
+# CMake appends its own -O3 to a _INIT value, and that came last and won.
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags of a Release build")
+# Optimised across the units at the link (a fifth smaller), with gcc-ar's archives.
+set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -no-pie -Wl,--build-id=none -Wl,--no-warn-rwx-segments")
 
 # There is no C library to link a test program against.

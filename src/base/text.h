@@ -27,4 +27,10 @@ void Append(FixedText<Capacity>& text, std::string_view piece) {
     text.chars[text.length] = '\0';
 }
 
-using Text = FixedText<255>;
+// What a Text holds, chosen per host by the build: 255 characters, or fewer where memory is
+// short (DOS, whose code, data and stack share one segment that loads in 16 KiB, and whose
+// Texts, returned by value, are what fills its stack).
+inline constexpr std::size_t TextCapacity = DOVRIN_TEXT_CAPACITY;
+static_assert(TextCapacity >= 1 && TextCapacity <= 255, "a text holds at most 255 characters");
+
+using Text = FixedText<TextCapacity>;

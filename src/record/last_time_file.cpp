@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
 static_assert(RecordPrefix.size() + TimestampLength + 2 * LineEnd.size() == RecordSize);
+static_assert(RecordSize <= TextCapacity, "the record is built in one Text");
 
 } // namespace
 

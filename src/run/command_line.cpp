@@ -108,6 +108,11 @@ CommandOutcome DecideCommandLine(const HostTail& tail) {
             }
         }
     }
+    // Switches or blanks at the end of a tail that may have been cut hide what followed them,
+    // perhaps the directory: the current directory is not to be taken for it.
+    if (tail.mayBeCut) {
+        outcome.action = CommandAction::PathMayBeCut;
+    }
     return outcome;
 }
 

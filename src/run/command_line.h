@@ -11,7 +11,7 @@ enum class CommandAction {
     ShowHelp,
     ShowVersion,  // --version, where the host takes long options
     PathTooLong,  // path + pathEnd is the path as it would have been built
-    PathMayBeCut, // the same, from a directory that the host may have cut short
+    PathMayBeCut, // the same, from a tail that the host may have cut short
 };
 
 struct CommandOutcome {
@@ -23,8 +23,9 @@ struct CommandOutcome {
 // The rules, from the command tail to what the run does. A raw line is split at codes 0-32
 // with no quoting; pieces the shell has split are each one argument as they stand. Where the
 // host takes long options, --help and --version are switches; every other long argument is a
-// directory. Where the host may have cut the tail, an argument that runs to its end is not
-// trusted: unless it asks for help, it is a directory that cannot be written to.
+// directory. Where the host may have cut the tail, only a help switch or a directory that ends
+// before the tail's end decides; an argument that runs to the end, or a tail that ends in
+// switches or blanks, is a directory that cannot be written to (the current one for the latter).
 CommandOutcome DecideCommandLine(const HostTail& tail);
 
 // Acts on the command line as decided: sets TargetPath, or ends the run: the help screen

@@ -44,6 +44,15 @@ const std::string CutTail = [] {
     return tail + " C:\\CUT\\ABCDEF";
 }();
 
+// Cut the same way: 41 " /X", two blanks and " C:\\D" lose the directory and keep the blanks.
+const std::string CutAfterSwitches = [] {
+    std::string tail = "/X";
+    for (int i = 0; i < 40; ++i) {
+        tail += " /X";
+    }
+    return tail + "   C:\\D";
+}();
+
 struct Case {
     std::string name; // the directory it runs in, under C:\, and its result files
     int row;          // the screen row the run starts on
@@ -80,6 +89,7 @@ const std::vector<Case>& Cases() {
         {"LONG", 0, 0x07, TooLong, Ending::Failure, GreyFailure, 1, TooLong + "\\LASTTIME.TXT", ""},
         {"CUT", 0, 0x07, CutTail, Ending::Failure, GreyFailure, 1, "C:\\CUT\\ABC\\LASTTIME.TXT",
          ""},
+        {"CUTSW", 0, 0x07, CutAfterSwitches, Ending::Failure, GreyFailure, 1, "LASTTIME.TXT", ""},
         // Nothing on the PC screen obeys a control sequence: DEL and 128-255 show as typed.
         {"GLYPHS", 0, 0x07, "C:\\NO\x7f\xb0\xe9", Ending::Failure, GreyFailure, 1,
          "C:\\NO\x7f\xb0\xe9\\LASTTIME.TXT", ""},

@@ -100,7 +100,8 @@ TEST(DosRecord, EachFailingStepIsAFailureAndAnOpenedFileIsClosed) {
 }
 
 // The tail is read by its length byte; a NUL in it separates like a blank. DOS passes at most
-// 126 characters, so a directory that runs to the end of a tail that long may have been cut.
+// 126 characters, so a tail that long may have been cut: only a directory that ends before its
+// end is taken.
 TEST(DosTail, ReadByItsLengthByteAndNotTrustedWhereItMayHaveBeenCut) {
     const std::string dir(66, 'd');
     const std::string path = dir + "\\LASTTIME.TXT";
@@ -127,6 +128,8 @@ TEST(DosTail, ReadByItsLengthByteAndNotTrustedWhereItMayHaveBeenCut) {
         {"126, the directory at the end", std::string(60, ' ') + dir, 126, Cut, path},
         {"127, the directory at the end", std::string(61, ' ') + dir, 127, Cut, path},
         {"126, a blank at the end", std::string(59, ' ') + dir + " ", 126, Write, path},
+        {"126, blanks alone", std::string(126, ' '), 126, Cut, "LASTTIME.TXT"},
+        {"125, blanks alone", std::string(125, ' '), 125, Write, "LASTTIME.TXT"},
     };
     for (const Case& c : cases) {
         ASSERT_LE(c.characters.size(), 127u) << c.name;

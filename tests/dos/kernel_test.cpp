@@ -45,6 +45,9 @@ const std::vector<ShellCase> EndingCases = {
     {"HELP", "/?", Ending::Help, 2, ""},
     {"FAIL", "A:\\NONE", Ending::Failure, 1, "A:\\NONE\\LASTTIME.TXT"},
     {"CUT", "", Ending::Success, 0, ""},
+    // A drive alone is its root; with "." it is the drive's current directory.
+    {"ROOT", "A:", Ending::Success, 0, ""},
+    {"DOT", "A:.", Ending::Success, 0, ""},
 };
 
 // Under a resident program that changes the 32-bit registers' high halves, ESP's included, and
@@ -91,10 +94,12 @@ struct Report {
     int stuffed = 0; // the DOS call the Ctrl-C came before
     int taken = 0;   // the DOS call during which DOS took it from the keyboard buffer
     std::vector<int> functions;
+    int free = 0;      // the largest free block at the load, in paragraphs
+    int stackRoom = 0; // bytes of the stack's paint the run left whole
     std::string screen;
 };
 
-constexpr std::size_t ReportSize = 72 + DumpSize;
+constexpr std::size_t ReportSize = 76 + DumpSize;
 
 std::vector<Report> ReadReports(const fs::path& file) {
     const std::string bytes = Exists(file.string()) ? ReadFile(file.string()) : "";
@@ -112,22 +117,61 @@ std::vector<Report> ReadReports(const fs::path& file) {
         for (int i = 0; i < std::min(report.calls, 64); ++i) {
             report.functions.push_back(byte(8 + i));
         }
-        report.screen = bytes.substr(at + 72, DumpSize);
+        report.free = byte(72) | byte(73) << 8;
+        report.stackRoom = byte(74) | byte(75) << 8;
+        report.screen = bytes.substr(at + 76, DumpSize);
         reports.push_back(report);
     }
     return reports;
 }
 
-// One entry of a RUNS list: the tail, and the DOS calls that a Ctrl-C and midnight come
-// before (0: none).
-std::string Entry(const std::string& tail, int breakAt = 0, int midnightAt = 0) {
+// One entry of a RUNS list: the tail, the DOS calls that a Ctrl-C and midnight come before (0:
+// none), and the paragraphs left free for the load (0: as it is).
+std::string Entry(const std::string& tail, int breakAt = 0, int midnightAt = 0, int free = 0) {
     std::string entry;
     entry.push_back(static_cast<char>(tail.size()));
     entry.append(tail);
     entry.push_back(static_cast<char>(breakAt));
     entry.push_back(static_cast<char>(midnightAt));
+    entry.push_back(static_cast<char>(free & 0xFF));
+    entry.push_back(static_cast<char>(free >> 8));
     return entry;
 }
+
+// ---- Memory: 16 KiB free is enough.
+
+// What a DOS PC with resident drivers may have left: 16 KiB, as DOS counts free memory.
+constexpr int SixteenKiB = 1024;
+
+// The paragraphs DOVRIN.EXE's header asks for, its PSP's included: the image and the minimum
+// after it. A load takes somewhat more (the environment's copy, block headers).
+int HeaderParagraphs() {
+    const std::string exe = ReadFile(DOVRIN_DOS_BUILD "/DOVRIN.EXE");
+    const auto word = [&](std::size_t at) {
+        return int(static_cast<unsigned char>(exe.at(2 * at))) |
+               int(static_cast<unsigned char>(exe.at(2 * at + 1))) << 8;
+    };
+    const int image = int(exe.size()) - 16 * word(4);
+    return 16 + (image + 15) / 16 + word(5);
+}
+
+// 16 KiB first, then from a little above what the header asks for down by one paragraph, until
+// a load fails.
+int MemoryStart() {
+    return std::min(SixteenKiB - 1, HeaderParagraphs() + 80);
+}
+
+std::string MemoryList() {
+    std::string list = Entry(" A:\\MEM", 0, 0, SixteenKiB);
+    for (int free = MemoryStart(); free > HeaderParagraphs() - 16; --free) {
+        list += Entry(" A:\\MEM", 0, 0, free);
+    }
+    return list;
+}
+
+// Every run of a RUNS list left at least this much of its stack untouched, for resident
+// programs, the BIOS and hardware interrupts beyond what the runs met here.
+constexpr int StackReserve = 1024;
 
 // The file steps among a run's DOS calls: open, create, write, commit, close.
 std::vector<int> FileSteps(const Report& report) {
@@ -163,6 +207,15 @@ std::string FullTail(const std::string& argument, std::size_t size) {
     return std::string(size - argument.size(), ' ') + argument;
 }
 
+// `count` times " /X".
+std::string Switches(int count) {
+    std::string switches;
+    for (int i = 0; i < count; ++i) {
+        switches += " /X";
+    }
+    return switches;
+}
+
 const std::string Glyphs = "A:\\\x7F\x80\xE9\xFF";
 
 const std::vector<TailCase>& TailCases() {
@@ -187,6 +240,9 @@ const std::vector<TailCase>& TailCases() {
         {"FULL", FullTail("A:\\FULL", 126), Ending::Failure, 1, "A:\\FULL\\LASTTIME.TXT", ""},
         {"FIT", FullTail("A:\\FIT", 125), Ending::Success, 0, "", "FIT/LASTTIME.TXT"},
         {"FULLB", FullTail("A:\\FULLB ", 126), Ending::Success, 0, "", "FULLB/LASTTIME.TXT"},
+        // Switches and blanks to the end: what was cut may have named the directory.
+        {"FULLSW", Switches(41) + "   ", Ending::Failure, 1, "LASTTIME.TXT", ""},
+        {"FULLH", Switches(40) + " /H   ", Ending::Help, 2, "", ""},
         // Each byte of a path shows as its PC glyph, DEL and 128-255 included.
         {"GLYPH", " " + Glyphs, Ending::Failure, 1, Glyphs + "\\LASTTIME.TXT", ""},
     };
@@ -213,14 +269,17 @@ struct VersionCase {
     std::string version; // as DOS reports it: 3.10 is major 3, minor 10
     bool refused;
     bool commits;
+    bool clobbered = false; // under CLOBBER.COM, DS, ES and the direction flag changed too
 };
 
 const std::vector<VersionCase> VersionCases = {
-    {"3.00", true, false},
-    {"3.10", false, false},
-    {"3.20", false, false},
-    {"3.30", false, true},
+    {"3.00", true, false},  {"3.00", true, false, true}, {"3.10", false, false},
+    {"3.20", false, false}, {"3.30", false, true},
 };
+
+std::string BootName(const VersionCase& c) {
+    return "dos-" + c.version + (c.clobbered ? "-clobbered" : "");
+}
 
 // A run that midnight overtakes: the moment after it.
 const std::string MidnightRecord = RecordOf("Wed Mar 04 00:00:00 1992");
@@ -229,7 +288,7 @@ std::vector<Boot> Boots() {
     std::vector<Boot> boots;
 
     Boot endings{"endings"};
-    endings.directories = {"R", "OK", "HELP", "FAIL", "CUT"};
+    endings.directories = {"R", "OK", "HELP", "FAIL", "CUT", "ROOT", "DOT"};
     endings.files["HELP/LASTTIME.TXT"] = OldRecord;
     endings.files["CUT/LASTTIME.TXT"] = OldRecord + std::string(200, 'x') + "\r\n";
     endings.batch = ShellLines(EndingCases);
@@ -250,12 +309,17 @@ std::vector<Boot> Boots() {
     protectedDrive.secondFiles["LASTTIME.TXT"] = OldRecord;
     protectedDrive.secondFiles["NEW/KEEP.TXT"] = "a directory on B:";
     protectedDrive.batch = ShellLines(ProtectedCases);
+    // Again from RUNS, for the stack the critical errors take.
+    protectedDrive.files["WP.LST"] = Entry(" B:\\") + Entry(" B:\\NEW");
+    protectedDrive.batch.push_back("A:\\SCREEN RUNS A:\\DOVRIN.EXE A:\\WP.LST A:\\R\\WP.RES");
     boots.push_back(protectedDrive);
 
     Boot emptyDrive{"nodisk"};
     emptyDrive.directories = {"R", "NODISK"};
     emptyDrive.second = SecondDrive::Empty;
     emptyDrive.batch = ShellLines(EmptyDriveCases);
+    emptyDrive.files["ND.LST"] = Entry(" B:\\");
+    emptyDrive.batch.push_back("A:\\SCREEN RUNS A:\\DOVRIN.EXE A:\\ND.LST A:\\R\\ND.RES");
     boots.push_back(emptyDrive);
 
     Boot tails{"tails"};
@@ -292,6 +356,13 @@ std::vector<Boot> Boots() {
         boots.push_back(breaks);
     }
 
+    Boot memory{"memory"};
+    memory.directories = {"R", "MEM"};
+    memory.files["MEM.LST"] = MemoryList();
+    memory.batch = {"TIME 09:05:07.50",
+                    "A:\\SCREEN RUNS A:\\DOVRIN.EXE A:\\MEM.LST A:\\R\\MEM.RES"};
+    boots.push_back(memory);
+
     Boot midnight{"midnight"};
     midnight.directories = {"R", "M"};
     for (int n = 1; n <= MostCalls; ++n) {
@@ -302,13 +373,19 @@ std::vector<Boot> Boots() {
     boots.push_back(midnight);
 
     for (const VersionCase& c : VersionCases) {
-        Boot version{"dos-" + c.version};
+        Boot version{BootName(c)};
         version.config = {"VERSION=" + c.version};
         version.directories = {"R", "V"};
         version.files["V.LST"] = Entry(" A:\\V");
+        if (c.clobbered) {
+            version.files["CLOBBER.COM"] = ReadFile(DOVRIN_DOS_BUILD "/CLOBBER.COM");
+            version.batch = {"A:\\CLOBBER"};
+        }
         // SCREEN.EXE does not run on a DOS that DOVRIN.EXE refuses; CELLS.COM does.
-        version.batch = {"TIME 09:05:07.50", "CLS", "A:\\DOVRIN.EXE A:\\V",
-                         "ECHO %ERRORLEVEL% > A:\\R\\V.ST", "A:\\CELLS A:\\R\\V.SCR"};
+        for (const char* line : {"TIME 09:05:07.50", "CLS", "A:\\DOVRIN.EXE A:\\V",
+                                 "ECHO %ERRORLEVEL% > A:\\R\\V.ST", "A:\\CELLS A:\\R\\V.SCR"}) {
+            version.batch.push_back(line);
+        }
         if (!c.refused) {
             version.batch.push_back("A:\\SCREEN RUNS A:\\DOVRIN.EXE A:\\V.LST A:\\R\\V.RES");
         }
@@ -415,10 +492,13 @@ TEST_F(FreeDos, TheOrdinaryEndingsFromABatchFile) {
     EXPECT_EQ(OnA(booted, "OK/LASTTIME.TXT"), Record1992());
     EXPECT_EQ(OnA(booted, "HELP/LASTTIME.TXT"), OldRecord);
     EXPECT_FALSE(fs::exists(booted.a / "NONE"));
-    // Only the two records the cases write.
+    EXPECT_EQ(OnA(booted, "LASTTIME.TXT"), Record1992());
+    EXPECT_EQ(OnA(booted, "DOT/LASTTIME.TXT"), Record1992());
+    // Only the records the cases write, and the one of HELP.
     std::map<std::string, std::string> records = Records(booted.a);
-    EXPECT_EQ(records.size(), 3u);
+    EXPECT_EQ(records.size(), 5u);
     EXPECT_EQ(records.count("FAIL/LASTTIME.TXT"), 0u);
+    EXPECT_EQ(records.count("ROOT/LASTTIME.TXT"), 0u);
 }
 
 TEST_F(FreeDos, ALongerRecordIsCutToSixtyFourBytes) {
@@ -438,13 +518,24 @@ TEST_F(FreeDos, AResidentProgramThatChangesThe32BitRegistersChangesNothing) {
 TEST_F(FreeDos, AWriteProtectedFloppyFailsAndKeepsItsRecord) {
     const Booted& booted = Ran("protected");
     ExpectShellCases(booted, ProtectedCases);
+    const std::vector<Report> reports = ReadReports(booted.a / "R" / "WP.RES");
+    EXPECT_EQ(reports.size(), 2u);
+    for (const Report& report : reports) {
+        EXPECT_EQ(report.termination, 0);
+        EXPECT_EQ(report.status, 1);
+    }
     EXPECT_EQ(OnB(booted, "LASTTIME.TXT"), OldRecord);
     EXPECT_EQ(OnB(booted, "NEW/LASTTIME.TXT"), "<none>");
     EXPECT_EQ(OnB(booted, "NEW/KEEP.TXT"), "a directory on B:");
 }
 
 TEST_F(FreeDos, AnEmptyFloppyDriveFails) {
-    ExpectShellCases(Ran("nodisk"), EmptyDriveCases);
+    const Booted& booted = Ran("nodisk");
+    ExpectShellCases(booted, EmptyDriveCases);
+    const std::vector<Report> reports = ReadReports(booted.a / "R" / "ND.RES");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].termination, 0);
+    EXPECT_EQ(reports[0].status, 1);
 }
 
 TEST_F(FreeDos, CommandTailsAndPathsAsDosHandsThemOver) {
@@ -566,10 +657,69 @@ TEST_F(FreeDos, MidnightAtEachDosCall) {
     EXPECT_TRUE(after);
 }
 
+// Loaded with one free block of 16 KiB, as DOS counts free memory, the run writes its record;
+// so it does with less, down to the least it loads in, which is said.
+TEST_F(FreeDos, SixteenKibibytesFreeAreEnough) {
+    const Booted& booted = Ran("memory");
+    const std::vector<Report> reports = ReadReports(booted.a / "R" / "MEM.RES");
+    ASSERT_GE(reports.size(), 2u);
+    EXPECT_EQ(reports[0].free, SixteenKiB);
+    EXPECT_EQ(reports[0].termination, 0);
+    EXPECT_EQ(reports[0].status, 0);
+    int least = 0;
+    for (std::size_t i = 1; i < reports.size(); ++i) {
+        const Report& report = reports[i];
+        SCOPED_TRACE(std::to_string(report.free) + " paragraphs free");
+        if (report.termination == 0xFF) {
+            EXPECT_EQ(report.calls, 8) << "DOS's error: not insufficient memory";
+            EXPECT_EQ(i + 1, reports.size()) << "a failed load ends the list";
+            break;
+        }
+        EXPECT_EQ(report.termination, 0);
+        EXPECT_EQ(report.status, 0);
+        EXPECT_EQ(report.free, i == 1 ? MemoryStart() : reports[i - 1].free - 1);
+        least = report.free;
+    }
+    ASSERT_EQ(reports.back().termination, 0xFF) << "the list did not reach a load that failed";
+    ASSERT_GT(least, 0) << "nothing below 16 KiB loaded";
+    EXPECT_TRUE(OnA(booted, "MEM/LASTTIME.TXT") == Record1992());
+    std::cout << "DOVRIN.EXE runs with " << least << " paragraphs free (" << least * 16
+              << " bytes), not with " << least - 1 << "; its header asks for " << HeaderParagraphs()
+              << " with the PSP\n";
+}
+
+// Every run of every RUNS list, a Ctrl-C's and a critical error's among them, left a kibibyte
+// of its stack's paint whole: room for what resident programs and interrupts take beyond it.
+TEST_F(FreeDos, TheStackKeepsAKibibyteToSpare) {
+    int least = 0x10000;
+    int runs = 0;
+    for (const auto& [name, booted] : TheBoots().results) {
+        if (!fs::is_directory(booted.a / "R")) {
+            continue;
+        }
+        for (const auto& entry : fs::directory_iterator(booted.a / "R")) {
+            if (entry.path().extension() != ".RES") {
+                continue;
+            }
+            for (const Report& report : ReadReports(entry.path())) {
+                if (report.termination == 0xFF) {
+                    continue; // not loaded
+                }
+                EXPECT_GE(report.stackRoom, StackReserve) << name << " " << entry.path().filename();
+                least = std::min(least, report.stackRoom);
+                ++runs;
+            }
+        }
+    }
+    ASSERT_GT(runs, 100);
+    std::cout << runs << " runs; the least of the stack's paint left whole: " << least
+              << " bytes\n";
+}
+
 TEST_F(FreeDos, DosVersions) {
     for (const VersionCase& c : VersionCases) {
-        SCOPED_TRACE("DOS " + c.version);
-        const Booted& booted = Ran("dos-" + c.version);
+        SCOPED_TRACE(BootName(c));
+        const Booted& booted = Ran(BootName(c));
         const std::string status = OnA(booted, "R/V.ST");
         const std::string screen = OnA(booted, "R/V.SCR");
         ASSERT_EQ(screen.size(), 4000u);

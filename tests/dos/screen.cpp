@@ -10,17 +10,22 @@
 //   SCREEN RUNS prog list results
 //                        runs `prog` once for each entry of the file `list`: the tail's length
 //                        byte, its bytes (NUL and a full 126 characters included, which no shell
-//                        passes), then n and m: with n > 0, a Ctrl-C goes into the keyboard
-//                        buffer just before the program's n-th DOS call; with m > 0, midnight
-//                        comes just before its m-th. Each run starts on a cleared screen, in the
-//                        second the list began;
-//                        `results` gets, for each, 72 bytes: the status, how DOS ended it (0 by
-//                        itself, 1 Ctrl-C, 2 critical error), the count of its DOS calls, the
-//                        number of the one the Ctrl-C came before (0: none) and of the one
-//                        during which DOS took it from the keyboard buffer, two bytes each, low
-//                        first, the function (AH) of its first 64 calls; then the screen it
-//                        left, as DUMP writes it. A run that made fewer DOS calls than its n or
-//                        m ends the list.
+//                        passes), then n and m, a byte each, and f, two bytes, low first: with
+//                        n > 0, a Ctrl-C goes into the keyboard buffer just before the program's
+//                        n-th DOS call; with m > 0, midnight comes just before its m-th; with
+//                        f > 0, the program is loaded with one free block of f paragraphs and
+//                        no other (SCREEN holds the rest). Each run starts on a cleared screen,
+//                        in the second the list began;
+//                        `results` gets, for each, 76 bytes: the status, how DOS ended it (0 by
+//                        itself, 1 Ctrl-C, 2 critical error), the count of its DOS calls (DOS's
+//                        error code where it could not be loaded), the number of the one the
+//                        Ctrl-C came before (0: none) and of the one during which DOS took it
+//                        from the keyboard buffer, two bytes each, low first, the function (AH)
+//                        of its first 64 calls, the largest free block when it was loaded as
+//                        DOS counts it, in paragraphs, and how many bytes of the stack's paint
+//                        below SP the run left whole (0: none found); then the screen it left,
+//                        as DUMP writes it. A run that made fewer DOS calls than its n or m, or
+//                        that f paragraphs could not load, ends the list.
 #include "host/dos/services.h"
 #include "host/dos/start.h"
 
@@ -109,10 +114,18 @@ DosHook:
 4:  popw %bx
     cmpb $0x4C, %ah
     jne 9f
-    # The program is done: no Ctrl-C it left unread may reach the shell.
+    # The program is done: no Ctrl-C it left unread may reach the shell. Its stack's segment,
+    # and the size of its block (one of ours: code, data and stack from PSP + 10h on), for the
+    # paint that RUNS reads once it is gone.
     movb $0, %cs:Counting
+    movw %ss, %cs:ChildSegment
     pushw %ds
     pushw %ax
+    movw %ss, %ax
+    subw $0x11, %ax
+    movw %ax, %ds
+    movw 3, %ax
+    movw %ax, %cs:ChildParagraphs
     movw $0x40, %ax
     movw %ax, %ds
     cli
@@ -129,6 +142,7 @@ OldVideo:
 OldDos:
     .long 0xFFFFFFFF
     .globl Pending, PendingMidnight, Target, Midnight, Calls, Stuffed, Taken, Counting, CallLog
+    .globl ChildSegment, ChildParagraphs
 Pending:
     .word 0
 Target:
@@ -142,6 +156,10 @@ Calls:
 Stuffed:
     .word 0
 Taken:
+    .word 0
+ChildSegment:
+    .word 0
+ChildParagraphs:
     .word 0
 Counting:
     .byte 0
@@ -167,6 +185,8 @@ extern "C" std::uint16_t Calls;
 extern "C" std::uint16_t Stuffed;
 extern "C" std::uint16_t Taken;
 extern "C" std::uint8_t Counting;
+extern "C" std::uint16_t ChildSegment;
+extern "C" std::uint16_t ChildParagraphs;
 extern "C" char CallLog[64];
 
 namespace {
@@ -356,12 +376,94 @@ struct [[gnu::packed]] RunReport {
     std::uint16_t stuffed;    // the call the Ctrl-C came before, or 0
     std::uint16_t taken;      // the call during which DOS took it from the buffer, or 0
     char functions[sizeof CallLog];
+    std::uint16_t free;      // the largest free block at the load, in paragraphs
+    std::uint16_t stackRoom; // bytes of the stack's paint left whole
 };
 
+// ---- Free memory: SCREEN takes every free block, then gives back the end of the largest.
+
+std::uint16_t Ballast[16];
+std::size_t BallastBlocks = 0;
+
+// 48h: `segment` is the block's, or on failure the largest free block's size.
+bool Allocate(std::uint16_t paragraphs, std::uint16_t* segment) {
+    std::uint16_t ax = 0x4800;
+    std::uint16_t bx = paragraphs;
+    bool failed = false;
+    asm volatile("int $0x21" : "=@ccc"(failed), "+a"(ax), "+b"(bx) : : "memory");
+    *segment = failed ? bx : ax;
+    return !failed;
+}
+
+// 49h and 4Ah, on the block at `segment`.
+bool Resize(std::uint16_t function, std::uint16_t segment, std::uint16_t paragraphs) {
+    std::uint16_t ax = function;
+    bool failed = false;
+    asm volatile("pushw %%es\n\tmovw %w2, %%es\n\tint $0x21\n\tpopw %%es"
+                 : "=@ccc"(failed), "+a"(ax)
+                 : "r"(segment), "b"(paragraphs)
+                 : "memory");
+    return !failed;
+}
+
+std::uint16_t LargestFree() {
+    std::uint16_t largest = 0;
+    return Allocate(0xFFFF, &largest) ? 0 : largest;
+}
+
+// Leaves one free block of `paragraphs` and none other; the largest free block then, as DOS
+// counts it, or 0 when there was not that much to leave.
+std::uint16_t LeaveFree(std::uint16_t paragraphs) {
+    for (std::size_t i = 0; i < BallastBlocks; ++i) {
+        Resize(0x4900, Ballast[i], 0);
+    }
+    BallastBlocks = 0;
+    std::uint16_t first = 0;
+    for (std::uint16_t largest = LargestFree(); largest > 0 && BallastBlocks < 16;
+         largest = LargestFree()) {
+        if (!Allocate(largest, &Ballast[BallastBlocks])) {
+            break;
+        }
+        first = BallastBlocks++ == 0 ? largest : first;
+    }
+    // The first block was the largest: cut, it leaves its end free behind a header of one
+    // paragraph.
+    if (BallastBlocks == 0 || first < paragraphs + 2u ||
+        !Resize(0x4A00, Ballast[0], static_cast<std::uint16_t>(first - paragraphs - 1))) {
+        return 0;
+    }
+    return LargestFree();
+}
+
+// How much of the paint the start-up left below SP is still whole in the stack of the program
+// that ended last: the lowest run of at least 64 bytes of paint in its block. What the stack
+// used above it may hold paint too, in locals never written; code and data hold no such run.
+std::uint16_t StackRoom(std::uint16_t resident) {
+    const std::uint16_t segment = ResidentValue(resident, ChildSegment);
+    const std::uint16_t paragraphs = ResidentValue(resident, ChildParagraphs);
+    const auto painted = [segment](std::uint32_t at) {
+        return (FarByte(segment, static_cast<std::uint16_t>(at)) |
+                FarByte(segment, static_cast<std::uint16_t>(at + 1)) << 8) == DosStackPaint;
+    };
+    std::uint32_t top = paragraphs > 0x10 ? (paragraphs - 0x10u) * 16u : 0;
+    top = top > 0xFFF0 ? 0xFFF0 : top;
+    std::uint32_t run = 0;
+    for (std::uint32_t at = 0; at + 2 <= top; at += 2) {
+        if (painted(at)) {
+            run += 2;
+        } else if (run >= 64) {
+            break;
+        } else {
+            run = 0;
+        }
+    }
+    return static_cast<std::uint16_t>(run >= 64 ? run : 0);
+}
+
 // One run of `program` with the tail as it stands in Tail, a Ctrl-C before DOS call `breakAt`
-// and midnight before DOS call `midnightAt` (0: none).
+// and midnight before DOS call `midnightAt` (0: none), and `free` paragraphs free (0: as it is).
 RunReport RunOnce(std::uint16_t resident, const char* program, std::uint8_t breakAt,
-                  std::uint8_t midnightAt) {
+                  std::uint8_t midnightAt, std::uint16_t free) {
     SetResident(resident, Pending, static_cast<std::uint16_t>(breakAt == 0 ? 0xFFFF : breakAt));
     SetResident(resident, PendingMidnight, std::uint16_t{midnightAt});
     std::uint16_t segment = 0;
@@ -372,6 +474,8 @@ RunReport RunOnce(std::uint16_t resident, const char* program, std::uint8_t brea
     const ExecBlock block{
         0, {offset(Tail), segment}, {offset(NoFcb), segment}, {offset(NoFcb), segment}};
     RunReport report{};
+    report.free = free > 0 ? LeaveFree(free) : LargestFree();
+    SetResident(resident, ChildParagraphs, std::uint16_t{0});
     std::uint16_t error = 0;
     const bool ran = DosExecute(program, &block, &error);
     // A program that DOS ends makes no exit call that the hook sees.
@@ -383,6 +487,7 @@ RunReport RunOnce(std::uint16_t resident, const char* program, std::uint8_t brea
     report.calls = ran ? ResidentValue(resident, Calls) : error;
     report.stuffed = ResidentValue(resident, Stuffed);
     report.taken = ResidentValue(resident, Taken);
+    report.stackRoom = ran ? StackRoom(resident) : 0;
     for (std::uint16_t i = 0; i < sizeof CallLog; ++i) {
         report.functions[i] = static_cast<char>(FarByte(
             resident, static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(CallLog) + i)));
@@ -462,7 +567,7 @@ int RunList(const char* arguments) {
     bool good = true;
     for (std::uint16_t at = 0; good && at < size;) {
         const auto length = static_cast<std::uint8_t>(List[at]);
-        good = length <= 126 && at + length + 3u <= size;
+        good = length <= 126 && at + length + 5u <= size;
         if (!good) {
             break;
         }
@@ -471,16 +576,22 @@ int RunList(const char* arguments) {
         Tail[1 + length] = '\r';
         const auto breakAt = static_cast<std::uint8_t>(List[at + 1 + length]);
         const auto midnightAt = static_cast<std::uint8_t>(List[at + 2 + length]);
-        at = static_cast<std::uint16_t>(at + length + 3);
+        const auto free =
+            static_cast<std::uint16_t>(static_cast<std::uint8_t>(List[at + 3 + length]) |
+                                       static_cast<std::uint8_t>(List[at + 4 + length]) << 8);
+        at = static_cast<std::uint16_t>(at + length + 5);
         asm volatile("int $0x21" : : "a"(0x2B00), "c"(year), "d"(day) : "memory");
         asm volatile("int $0x21" : : "a"(0x2D00), "c"(hour), "d"(second) : "memory");
         ClearScreen();
-        const RunReport report = RunOnce(resident, program, breakAt, midnightAt);
+        const RunReport report = RunOnce(resident, program, breakAt, midnightAt, free);
         TakeScreen();
         good = WriteAll(out, &report, sizeof report) && WriteAll(out, Dump, sizeof Dump);
         const unsigned last = breakAt > midnightAt ? breakAt : midnightAt;
         if (report.calls < last) {
             break; // the program made fewer calls: the list has covered them all
+        }
+        if (free > 0 && report.termination == 0xFF) {
+            break; // it did not load: less is no use
         }
     }
     return DosClose(out) && good ? 0 : 1;

@@ -89,8 +89,9 @@ CommandAction Expected(const std::vector<std::string>& pieces, bool split, bool 
             return action;
         }
     }
+    // Nothing decided a tail that may have been cut: what it lost may have named the directory.
     path = "LASTTIME.TXT";
-    return CommandAction::UseTarget;
+    return mayBeCut ? CommandAction::PathMayBeCut : CommandAction::UseTarget;
 }
 
 } // namespace

@@ -187,10 +187,17 @@ TEST(DecideCommandLine, ARawLineIsSplitAtCodes0To32) {
 }
 
 // DOS passes at most 126 characters: where the host may have cut the tail, the argument that
-// runs to its very end may be only the start of the one typed. Unless it asks for help, it is a
-// directory that cannot be written to; an argument with a separator after it is whole.
+// runs to its very end may be only the start of the one typed, and blanks or switches at the
+// end may hide a directory that followed them. Only a help switch or a directory with a
+// separator after it decides; anything else is a directory that cannot be written to.
 TEST(DecideCommandLine, AnArgumentAtTheEndOfACutTailIsNotTrusted) {
     constexpr CommandAction Cut = CommandAction::PathMayBeCut;
+    // 41 " /X" and three blanks: 126 characters.
+    std::string fullOfSwitches;
+    for (int i = 0; i < 41; ++i) {
+        fullOfSwitches += " /X";
+    }
+    fullOfSwitches += "   ";
     struct CutCase {
         std::vector<const char*> tail;
         bool split;
@@ -206,10 +213,13 @@ TEST(DecideCommandLine, AnArgumentAtTheEndOfACutTailIsNotTrusted) {
         {{"C:\\PL\x01"}, false, Write, "C:\\PL\\LASTTIME.TXT"},
         {{"C:\\PL D:\\X"}, false, Write, "C:\\PL\\LASTTIME.TXT"},
         {{"/X /Y"}, false, Cut, "/Y\\LASTTIME.TXT"}, // "/Y" may have been "/Yard"
-        {{"/X /Y "}, false, Write, "LASTTIME.TXT"},
+        {{"/X /Y "}, false, Cut, "LASTTIME.TXT"},    // what followed may have been a directory
         {{"/X /H"}, false, Help, ""},
-        {{"   "}, false, Write, "LASTTIME.TXT"},
-        {{}, false, Write, "LASTTIME.TXT"},
+        {{"/X /H "}, false, Help, ""},
+        {{"   "}, false, Cut, "LASTTIME.TXT"},
+        {{}, false, Cut, "LASTTIME.TXT"},
+        // As DOSBox cuts 41 " /X", two blanks and " C:\D" to 126 characters.
+        {{fullOfSwitches.c_str()}, false, Cut, "LASTTIME.TXT"},
         {{D67.c_str()}, false, TooLong, D67 + "\\LASTTIME.TXT"},
         // Only the end of the last piece is the end of the tail.
         {{"C:\\PL", ""}, false, Write, "C:\\PL\\LASTTIME.TXT"},
@@ -218,6 +228,7 @@ TEST(DecideCommandLine, AnArgumentAtTheEndOfACutTailIsNotTrusted) {
         {{"/X", "C:\\PL"}, true, Cut, "C:\\PL\\LASTTIME.TXT"},
         {{"/X", "/Y"}, true, Cut, "/Y\\LASTTIME.TXT"},
         {{"C:\\PL", ""}, true, Write, "C:\\PL\\LASTTIME.TXT"},
+        {{"/X", ""}, true, Cut, "LASTTIME.TXT"},
         // A cut --version may have been a longer directory name: status 0 would say a record
         // was written. A cut help switch is still help, which writes nothing.
         {{"--version"}, true, Cut, "--version\\LASTTIME.TXT", true},
@@ -256,6 +267,7 @@ TEST(ReadCommandLine, SetsTargetPathOrEndsTheRun) {
         // A raw line that DOS may have cut.
         {{"C:\\PL"}, 1, "(before)", true, false},
         {{"C:\\PL "}, -1, "C:\\PL\\LASTTIME.TXT", true, false},
+        {{"/X  "}, 1, "(before)", true, false},
     };
     for (const Case& c : cases) {
         ResetFake();

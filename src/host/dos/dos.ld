@@ -44,13 +44,18 @@ SECTIONS
         *(COMMON)
         BssEnd = .;
     }
-    StackTop = ALIGN(BssEnd, 16) + StackSize;
+    StackBottom = ALIGN(BssEnd, 16);
+    StackTop = StackBottom + StackSize;
 
     /* Nothing runs before the entry point: a global constructor would be silently skipped. */
     .init_array (NOLOAD) : { *(.init_array .init_array.* .ctors .ctors.*) }
     ASSERT(SIZEOF(.init_array) == 0, "a global constructor: make the definition constinit")
     ASSERT(StackTop <= 0xFFF0, "code, data and stack do not fit in one 64 KiB segment")
     ASSERT(ImageEnd + 32 < 16384, "the executable has grown past 16 KiB")
+    /* A program that sets LoadLimit (--defsym) loads in that many bytes: the PSP, the image
+       and the minimum after it. */
+    PROVIDE(LoadLimit = 0x10000);
+    ASSERT(256 + StackTop <= LoadLimit, "the program needs more memory than its LoadLimit")
 
     /* The C library's names for the functions in libc.cpp. */
     memcpy = DosMemcpy;

@@ -2,9 +2,12 @@
    says, and clears nothing. Up to the CPU and DOS checks the code is 8086 code, so that an
    older PC gets a line that says why instead of an invalid opcode. Then the handlers that keep
    DOS from asking anyone anything; one segment for code, data and stack; .bss zeroed; the
-   PSP's command tail copied; main called with 32-bit calls, as -m16 code expects; its status
-   handed to DOS. */
+   stack below SP painted, so that a test can read back how deep it went; the PSP's command
+   tail copied; main called with 32-bit calls, as -m16 code expects; its status handed to DOS.
+   DOS and the BIOS keep DS, ES and the direction flag, but a resident program that hooks them
+   may not: none of them is trusted across an INT. */
     .code16
+    .set StackPaint, 0x5AA5         /* start.h's DosStackPaint */
     .section .startup, "ax"
     .globl DosStart
 DosStart:
@@ -12,7 +15,6 @@ DosStart:
     movw %cs, %ax
     movw %ds, %bx                   /* the PSP */
     movw %ax, %ds
-    movw %ax, %es
     pushw %bx
 
     /* Before any other DOS call, since with BREAK ON each one may find a Ctrl-C waiting. DOS
@@ -54,20 +56,33 @@ DosStart:
     cmpw $0x030A, %bp
     jb Refuse
 
+    pushw %cs
+    popw %ds
     movw $0x2524, %ax
     movw $FailCriticalError, %dx
     int $0x21
 
-    /* The string instructions here and in the compiled code go forwards; a resident program
-       may have left the direction flag set. The compiled code's own DOS calls put back what
-       it relies on themselves (services.cpp). */
+    /* The start-up's last DOS call. The string instructions here and in the compiled code go
+       forwards, from DS to ES, both the one segment. The compiled code's own DOS calls put back
+       what it relies on themselves (services.cpp). */
     cld
+    movw %cs, %ax
+    movw %ax, %ds
+    movw %ax, %es
     popw %bx
     movw $BssStart, %di
     movw $BssEnd, %cx
     subw %di, %cx
     xorb %al, %al
     rep stosb
+
+    /* Below SP nothing is live: an interrupt's frame there is gone once it returns. */
+    movw $StackBottom, %di
+    movw %sp, %cx
+    subw %di, %cx
+    shrw $1, %cx
+    movw $StackPaint, %ax
+    rep stosw
 
     /* The tail: a length byte at 80h, then the characters; at most 127 fit in the PSP. The
        copy is NUL-terminated too, for the programs that need no more. */
@@ -94,14 +109,18 @@ DosStart:
     movb $0x4C, %ah
     int $0x21
 
-/* The message at SI, through the video BIOS's teletype call, which an 8086 has; then
-   ERRORLEVEL 1, or on DOS 1, which has no ERRORLEVEL, the end through the PSP's INT 20h. */
+/* The message at SI, through the video BIOS's teletype call, which an 8086 has, with DS and
+   the direction flag set again after each call; then ERRORLEVEL 1, or on DOS 1, which has no
+   ERRORLEVEL, the end through the PSP's INT 20h. */
 Refuse:
     movb $0x0F, %ah
     pushw %bp
     int $0x10                       /* BH: the page shown */
     popw %bp
-2:  lodsb
+2:  pushw %cs
+    popw %ds
+    cld
+    lodsb
     testb %al, %al
     jz 3f
     movb $0x0E, %ah

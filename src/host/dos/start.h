@@ -9,3 +9,7 @@ extern "C" std::uint8_t DosTailLength;
 // The PSP's command tail, as many characters as the length byte says (at most 127, all that
 // fit), then a NUL; without the CR that ends it there. A NUL may stand inside it too.
 extern "C" char DosCommandTail[128];
+
+// What the start-up fills the stack with below its SP, from StackBottom (the end of .bss) up: a
+// test reads back how much of it a run left untouched.
+constexpr std::uint16_t DosStackPaint = 0x5AA5;
