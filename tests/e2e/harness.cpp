@@ -106,19 +106,21 @@ const char* const SetupSteps[] = {"chdir",          "standard output", "standard
     if (chdir(options.directory.c_str()) != 0) {
         Fail(report, 0);
     }
-    const int out = open(outPath.c_str(), O_WRONLY | O_TRUNC);
+    // Each opened close-on-exec: dup2 gives the run its own copy, and the run gets no other.
+    const int out = open(outPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
         Fail(report, 1);
     }
     // Standard error stays on the terminal only when neither a file nor a pipe was asked for.
     if (!errPath.empty() || errPipe >= 0) {
-        const int err = !errPath.empty() ? open(errPath.c_str(), O_WRONLY | O_TRUNC) : errPipe;
+        const int err =
+            !errPath.empty() ? open(errPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC) : errPipe;
         if (err < 0 || dup2(err, STDERR_FILENO) < 0) {
             Fail(report, 2);
         }
     }
     if (!options.terminal) {
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (in < 0 || dup2(in, STDIN_FILENO) < 0) {
             Fail(report, 3);
         }
