@@ -152,6 +152,13 @@ const char* const SetupSteps[] = {"chdir",          "standard output", "standard
     for (const int ignored : options.ignoredSignals) {
         signal(ignored, SIG_IGN);
     }
+    // Nothing but standard input, output and error passes to the run, whatever the test runner
+    // left open: a run under a descriptor limit counts on it.
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        for (int fd = 3; fd < 1024; ++fd) {
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
     execve(launch.argv[0], launch.argv.data(), launch.envp.data());
     Fail(report, 6);
 }
