@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,8 @@
 #include <unistd.h>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // Root passes every permission check: as root, a run as nobody stands for one whose terminal
 // belongs to another user (after su), which it cannot open again by its name.
@@ -274,29 +277,44 @@ TEST(Interrupt, AStoppedRunGivesTheShellItsColoursAndTakesItsOwnBackInTheForegro
 
 // A terminal that another program left non-blocking, held by Ctrl-S while the run has the rest
 // of its output to send: the run waits until the terminal takes it, as on a blocking terminal,
-// and once Ctrl-Q lets it go "Successful!" and the reset arrive whole, status 0.
+// and once Ctrl-Q lets it go "Successful!" and the reset arrive whole, status 0. A signal while
+// it waits still ends it, by that signal, within about a second.
 TEST(Interrupt, ANonBlockingTerminalHeldByCtrlSGetsEverythingOnceReleased) {
-    TempDir dir;
-    RunOptions options{.nonBlocking = true};
-    const std::string record = PrepareStall(dir, options);
-    ASSERT_FALSE(record.empty());
-    Job job = StartJob(options);
-    ASSERT_TRUE(WaitForOutput(job, BannerLines().back() + "\r\n", 0, 10));
-    Type(job, "\x13");
-    usleep(200000); // the line discipline takes Ctrl-S in a moment of its own
-    EXPECT_TRUE(FeedZone(dir)) << "the run was not waiting on its clock";
-    // The record is written; the rest waits for the terminal.
-    for (int i = 0; i < 500 && ReadFile(record) == Record1992(); ++i) {
-        usleep(10000);
+    for (const int signal : {0, SIGTERM}) {
+        const std::string shown = signal == 0 ? "released" : "SIGTERM while held";
+        TempDir dir;
+        RunOptions options{.nonBlocking = true};
+        const std::string record = PrepareStall(dir, options);
+        ASSERT_FALSE(record.empty()) << shown;
+        Job job = StartJob(options);
+        ASSERT_TRUE(WaitForOutput(job, BannerLines().back() + "\r\n", 0, 10)) << shown;
+        const pid_t run = ForegroundGroup(job); // the job leads its process group
+        Type(job, "\x13");
+        usleep(200000); // the line discipline takes Ctrl-S in a moment of its own
+        EXPECT_TRUE(FeedZone(dir)) << shown << ": the run was not waiting on its clock";
+        // The record is written; the rest waits for the terminal.
+        for (int i = 0; i < 500 && ReadFile(record) == Record1992(); ++i) {
+            usleep(10000);
+        }
+        usleep(300000);
+        EXPECT_NE(ReadFile(record), Record1992()) << shown << ": the run did not go on";
+        EXPECT_EQ(job.raw.find(SuccessLine()), std::string::npos) << shown << ": output while held";
+        if (signal != 0) {
+            const auto sent = std::chrono::steady_clock::now();
+            ASSERT_EQ(kill(run, signal), 0) << shown;
+            while (kill(run, 0) == 0 && std::chrono::steady_clock::now() - sent < 5s) {
+                usleep(1000); // until the shell has reaped it
+            }
+            EXPECT_LT(std::chrono::steady_clock::now() - sent, 1200ms) << shown;
+        }
+        Type(job, "\x11");
+        const RunResult ended = EndJob(job);
+        EXPECT_EQ(ended.status, signal == 0 ? 0 : 128 + signal) << shown;
+        if (signal == 0) {
+            EXPECT_TRUE(ended.raw.ends_with(SuccessLine() + "\r\n\x1b[0m$ ")) << ended.raw;
+        }
+        EXPECT_EQ(ReadFile(record).size(), 64u) << shown;
     }
-    usleep(300000);
-    EXPECT_NE(ReadFile(record), Record1992()) << "the run did not go on";
-    EXPECT_EQ(job.raw.find(SuccessLine()), std::string::npos) << "output while held";
-    Type(job, "\x11");
-    const RunResult run = EndJob(job);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.raw.ends_with(SuccessLine() + "\r\n\x1b[0m$ ")) << run.raw;
-    EXPECT_EQ(ReadFile(record).size(), 64u);
 }
 
 // Under `stty tostop` a background run that writes to the terminal is stopped (SIGTTOU): its
