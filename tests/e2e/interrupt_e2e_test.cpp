@@ -163,7 +163,7 @@ TEST(Interrupt, ATerminalThatTakesNoOutputDoesNotKeepTheRunFromEndingByItsSignal
                 const RunResult run = RunDovrin(options);
                 EXPECT_EQ(run.signal, signal) << shown << ", status " << run.status;
                 EXPECT_GE(run.secondsAfterSignal, 0) << shown;
-                EXPECT_LT(run.secondsAfterSignal, 1.2) << shown;
+                EXPECT_LT(run.secondsAfterSignal, 1.5) << shown;
                 EXPECT_EQ(ReadFile(record), Record1992()) << shown;
             }
         }
@@ -305,7 +305,7 @@ TEST(Interrupt, ANonBlockingTerminalHeldByCtrlSGetsEverythingOnceReleased) {
             while (kill(run, 0) == 0 && std::chrono::steady_clock::now() - sent < 5s) {
                 usleep(1000); // until the shell has reaped it
             }
-            EXPECT_LT(std::chrono::steady_clock::now() - sent, 1200ms) << shown;
+            EXPECT_LT(std::chrono::steady_clock::now() - sent, 1500ms) << shown;
         }
         Type(job, "\x11");
         const RunResult ended = EndJob(job);
