@@ -12,6 +12,9 @@ namespace {
 
 // Gives a terminal its own colours back whole, bold and blink included.
 constexpr std::string_view Reset = "\x1b[0m";
+static_assert(Reset.size() <= HostInterruptResetRoom, "the host keeps the reset whole");
+// What shows the run's colour again after a stop is one SGR sequence.
+static_assert(MaxSequenceLength <= HostResumeColorRoom, "the host keeps every sequence whole");
 
 // What the destination showed at the start, and what it shows now. A terminal shows its own
 // colours, which the sequences take as TerminalColors.

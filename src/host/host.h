@@ -106,14 +106,20 @@ void HostWriteConsole(const char* bytes, std::size_t size);
 // The attribute of what is written from now on, on a console that takes attributes.
 void HostSetConsoleAttribute(std::uint8_t attribute);
 
-// Bytes (at most 8) that a signal ending or stopping the run sends first, giving a terminal its
-// colours back; empty where nothing was sent colours, and then no signal is caught. Called once,
-// at the start.
+// The room a host keeps for the reset that a signal sends, and for the sequence that shows the
+// run's colour again after a stop. The console checks at compile time that what it hands over
+// fits.
+inline constexpr std::size_t HostInterruptResetRoom = 8;
+inline constexpr std::size_t HostResumeColorRoom = 16;
+
+// Bytes (at most HostInterruptResetRoom) that a signal ending or stopping the run sends first,
+// giving a terminal its colours back; empty where nothing was sent colours, and then no signal
+// is caught. Called once, at the start.
 void HostSetInterruptReset(std::string_view reset);
 
-// Bytes (at most 16) that show the run's current colour again on a terminal that a stop (Ctrl-Z)
-// gave its own colours back, once the run goes on; called before each write to the console,
-// with what the terminal shows once that write is out.
+// Bytes (at most HostResumeColorRoom) that show the run's current colour again on a terminal
+// that a stop (Ctrl-Z) gave its own colours back, once the run goes on; called before each write
+// to the console, with what the terminal shows once that write is out.
 void HostSetResumeColor(std::string_view sequence);
 
 [[noreturn]] void HostEndProcess(int status);

@@ -117,16 +117,21 @@ CommandOutcome DecideCommandLine(const HostTail& tail) {
 }
 
 void ReadCommandLine(const CommandOutcome& outcome) {
-    // Every ending ends the run; only a path that fits, whole, goes on to the record.
-    if (outcome.action == CommandAction::ShowHelp) {
-        ShowHelp();
-    } else if (outcome.action == CommandAction::PathTooLong ||
-               outcome.action == CommandAction::PathMayBeCut) {
-        ReportWriteFailure(outcome.path, outcome.pathEnd);
-    } else {
+    // Every ending ends the run; only a path that fits, whole, goes on to the record. Every
+    // action is named, so that the compiler names one added and not handled here.
+    switch (outcome.action) {
+    case CommandAction::UseTarget:
         TargetPath.length = 0;
         Append(TargetPath, outcome.path);
         Append(TargetPath, outcome.pathEnd);
+        return;
+    case CommandAction::ShowHelp:
+        ShowHelp();
+    case CommandAction::ShowVersion:
+        ShowVersion(); // the run answers it before its console starts; here it would end as well
+    case CommandAction::PathTooLong:
+    case CommandAction::PathMayBeCut:
+        ReportWriteFailure(outcome.path, outcome.pathEnd);
     }
 }
 

@@ -29,8 +29,8 @@ struct CommandOutcome {
 CommandOutcome DecideCommandLine(const HostTail& tail);
 
 // Acts on the command line as decided: sets TargetPath, or ends the run: the help screen
-// (status 2), or a path too long to hold or perhaps cut short (status 1, nothing written). Never
-// given the version, which the run answers before its console starts.
+// (status 2), or a path too long to hold or perhaps cut short (status 1, nothing written). The
+// run answers the version before its console starts; given it here, this answers it too.
 void ReadCommandLine(const CommandOutcome& outcome);
 
 [[noreturn]] void ShowHelp();

@@ -1,5 +1,6 @@
 #include "run/state.h"
 
+#include "console/console.h"
 #include "host/host.h"
 
 // constinit: no constructor to run before the entry point, on a host that has no C++ start-up.

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/text.h"
-#include "console/console.h"
+#include "console/attribute.h"
 
 #include <cstddef>
 

@@ -106,19 +106,21 @@ const char* const SetupSteps[] = {"chdir",          "standard output", "standard
     if (chdir(options.directory.c_str()) != 0) {
         Fail(report, 0);
     }
-    const int out = open(outPath.c_str(), O_WRONLY | O_TRUNC);
+    // Each opened close-on-exec: dup2 gives the run its own copy, and the run gets no other.
+    const int out = open(outPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
         Fail(report, 1);
     }
     // Standard error stays on the terminal only when neither a file nor a pipe was asked for.
     if (!errPath.empty() || errPipe >= 0) {
-        const int err = !errPath.empty() ? open(errPath.c_str(), O_WRONLY | O_TRUNC) : errPipe;
+        const int err =
+            !errPath.empty() ? open(errPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC) : errPipe;
         if (err < 0 || dup2(err, STDERR_FILENO) < 0) {
             Fail(report, 2);
         }
     }
     if (!options.terminal) {
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (in < 0 || dup2(in, STDIN_FILENO) < 0) {
             Fail(report, 3);
         }
@@ -138,11 +140,24 @@ const char* const SetupSteps[] = {"chdir",          "standard output", "standard
     if (options.umask >= 0) {
         umask(static_cast<mode_t>(options.umask));
     }
+    if (options.nonBlocking) {
+        const int flags = fcntl(STDERR_FILENO, F_GETFL);
+        if (flags < 0 || fcntl(STDERR_FILENO, F_SETFL, flags | O_NONBLOCK) != 0) {
+            Fail(report, 2);
+        }
+    }
     // As a shell starts it: a test runner that ignores these would hide a run they kill.
     signal(SIGPIPE, SIG_DFL);
     signal(SIGXFSZ, SIG_DFL);
     for (const int ignored : options.ignoredSignals) {
         signal(ignored, SIG_IGN);
+    }
+    // Nothing but standard input, output and error passes to the run, whatever the test runner
+    // left open: a run under a descriptor limit counts on it.
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        for (int fd = 3; fd < 1024; ++fd) {
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
     }
     execve(launch.argv[0], launch.argv.data(), launch.envp.data());
     Fail(report, 6);
@@ -193,7 +208,7 @@ std::string TempFile() {
 // banner's last line has arrived there, then sends `signal`. False when it had not arrived within
 // 10 s.
 bool SignalAfterBanner(pid_t pid, const RunOptions& options, int master, const std::string& errPath,
-                       std::string& raw) {
+                       std::string& raw, std::chrono::steady_clock::time_point& signalled) {
     const std::string last = BannerLines().back();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -218,6 +233,7 @@ bool SignalAfterBanner(pid_t pid, const RunOptions& options, int master, const s
                 }
                 usleep(200000);
             }
+            signalled = std::chrono::steady_clock::now();
             if (kill(pid, options.signalAfterBanner) != 0) {
                 return false;
             }
@@ -423,8 +439,9 @@ RunResult RunDovrin(const RunOptions& options) {
     if (pid < 0) {
         ADD_FAILURE() << (options.terminal ? "forkpty: " : "fork: ") << std::strerror(forkError);
     } else {
+        auto signalled = std::chrono::steady_clock::time_point();
         if (options.signalAfterBanner != 0 &&
-            !SignalAfterBanner(pid, options, master, errPath, result.raw)) {
+            !SignalAfterBanner(pid, options, master, errPath, result.raw, signalled)) {
             ADD_FAILURE() << "the banner did not arrive, so signal " << options.signalAfterBanner
                           << " was not sent";
             kill(pid, SIGKILL);
@@ -459,6 +476,11 @@ RunResult RunDovrin(const RunOptions& options) {
         } else if (setup.empty()) {
             result.status = Status(status);
             result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+            if (signalled != std::chrono::steady_clock::time_point()) {
+                result.secondsAfterSignal =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled)
+                        .count();
+            }
         }
         RemoveFakeTimeLeftovers(options, pid);
     }
@@ -488,12 +510,35 @@ Job StartJob(const RunOptions& options) {
     mode.c_cc[VINTR] = '\x03';
     mode.c_cc[VQUIT] = '\x1c';
     mode.c_cc[VSUSP] = '\x1a';
+    // Ctrl-S and Ctrl-Q stop and start the output, as on a terminal in its usual mode.
+    mode.c_iflag |= IXON;
+    mode.c_cc[VSTOP] = '\x13';
+    mode.c_cc[VSTART] = '\x11';
     winsize size{};
     size.ws_row = Rows;
     size.ws_col = Columns;
     job.shell = forkpty(&job.master, nullptr, &mode, &size);
     if (job.shell == 0) {
         Shell(options, launch);
+    }
+    EXPECT_GT(job.shell, 0) << "forkpty: " << std::strerror(errno);
+    return job;
+}
+
+Job StartShell(const RunOptions& options) {
+    Job job;
+    Launch launch;
+    Prepare(options, launch);
+    winsize size{};
+    size.ws_row = Rows;
+    size.ws_col = Columns;
+    job.shell = forkpty(&job.master, nullptr, nullptr, &size); // the kernel's usual mode
+    if (job.shell == 0) {
+        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
+            _exit(126);
+        }
+        execve(launch.argv[0], launch.argv.data(), launch.envp.data());
+        _exit(127);
     }
     EXPECT_GT(job.shell, 0) << "forkpty: " << std::strerror(errno);
     return job;

@@ -27,6 +27,9 @@ struct RunOptions {
     int signalAfterBanner = 0; // sent to the run once the banner has reached its standard error
     int laterSignal = 0;       // sent 200 ms after that one, when not 0
     bool holdOutput = false;   // the terminal is told to take no more output (Ctrl-S) first
+    // The terminal's description made non-blocking before the run starts, as a crashed program
+    // can leave it: a write to it that cannot go on at once gives EAGAIN.
+    bool nonBlocking = false;
     std::vector<int> ignoredSignals = {}; // ignored by the caller, as nohup ignores SIGHUP
     std::string program = DOVRIN_BINARY;
 };
@@ -47,6 +50,8 @@ struct RunResult {
     std::string standardError; // what went to a file or a pipe
     int bells = 0;
     std::vector<std::vector<Cell>> screen; // 25 rows of 80 cells
+    // Seconds from the signal sent after the banner to the run's end; negative when none was.
+    double secondsAfterSignal = -1;
 
     std::string Row(int row) const; // trailing blanks dropped
     const Cell& At(int row, int column) const { return screen[row][column]; }
@@ -78,6 +83,11 @@ struct Job {
     std::string raw; // every byte the terminal received so far
 };
 Job StartJob(const RunOptions& options);
+
+// options.program with options.args (and the environment RunDovrin gives) as the session leader
+// of a pseudo-terminal in its usual mode, cooked, with echo and the keys that send signals and
+// stop output: a real shell, whose job control the test drives by typing. EndJob ends it.
+Job StartShell(const RunOptions& options);
 
 // Reads the terminal until `text` has arrived at or after byte `from` of job.raw; false when it
 // had not within `seconds`.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,8 @@
 #include <unistd.h>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // Root passes every permission check: as root, a run as nobody stands for one whose terminal
 // belongs to another user (after su), which it cannot open again by its name.
@@ -98,7 +101,9 @@ TEST(Interrupt, TheSignalEndsTheRunAndOnlyAColourTerminalGetsItsColoursBack) {
                          Nobody});
     }
     // The four that a user meets most, and others whose default ends a process too.
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGRTMAX};
+    // The first real-time signal that the C library lets a program catch, and the last.
+    const int signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,  SIGUSR1,
+                           SIGUSR2, SIGALRM, SIGXCPU, SIGRTMIN, SIGRTMAX};
     for (const Case& c : cases) {
         for (const int signal : signals) {
             const std::string shown =
@@ -133,8 +138,9 @@ TEST(Interrupt, TheSignalEndsTheRunAndOnlyAColourTerminalGetsItsColoursBack) {
 }
 
 // A terminal held by Ctrl-S takes no output, so the colour reset cannot go out: the run still
-// ends, by its own signal and at once, whatever the caller did with SIGALRM, and leaves the
-// record. As another user it cannot open the terminal again, and asks it first instead.
+// ends, by its own signal and within about a second, whatever the caller did with SIGALRM, and
+// leaves the record. As another user it cannot open the terminal again, and asks it first
+// instead.
 TEST(Interrupt, ATerminalThatTakesNoOutputDoesNotKeepTheRunFromEndingByItsSignal) {
     std::vector<int> users = {-1};
     if (CanRunAsAnother) {
@@ -156,6 +162,8 @@ TEST(Interrupt, ATerminalThatTakesNoOutputDoesNotKeepTheRunFromEndingByItsSignal
                 RunAs(uid, dir, options);
                 const RunResult run = RunDovrin(options);
                 EXPECT_EQ(run.signal, signal) << shown << ", status " << run.status;
+                EXPECT_GE(run.secondsAfterSignal, 0) << shown;
+                EXPECT_LT(run.secondsAfterSignal, 1.5) << shown;
                 EXPECT_EQ(ReadFile(record), Record1992()) << shown;
             }
         }
@@ -181,16 +189,22 @@ TEST(Interrupt, ASignalTheCallerIgnoresStaysIgnored) {
 // A run stopped as a shell's job: by Ctrl-Z, or by SIGTTIN or SIGTTOU, which stop it as well.
 // While it is stopped, the shell's prompt and what the user types are in the terminal's own
 // colours. Brought back with fg, the run shows its colour again (what the user types then is in
-// it) and ends as it would have; sent on with bg, it leaves the terminal to the shell.
+// it) and ends as it would have; sent on with bg, it leaves the terminal to the shell. A second
+// Ctrl-Z in the same run does all of it again.
 TEST(Interrupt, AStoppedRunGivesTheShellItsColoursAndTakesItsOwnBackInTheForeground) {
     struct Stop {
         const char* name;
         int signal; // 0: Ctrl-Z typed at the terminal
+        int times = 1;
     };
-    const Stop stops[] = {{"Ctrl-Z", 0}, {"SIGTTIN", SIGTTIN}, {"SIGTTOU", SIGTTOU}};
+    const Stop stops[] = {
+        {"Ctrl-Z", 0}, {"SIGTTIN", SIGTTIN}, {"SIGTTOU", SIGTTOU}, {"Ctrl-Z twice", 0, 2}};
     const std::string lastLine = BannerLines().back();
     for (const Stop& stop : stops) {
         for (const bool foreground : {true, false}) {
+            if (stop.times > 1 && !foreground) {
+                continue; // in the background, a second Ctrl-Z reaches the shell, not the run
+            }
             const std::string shown =
                 std::string(stop.name) + (foreground ? ", then fg" : ", then bg");
             TempDir dir;
@@ -199,21 +213,24 @@ TEST(Interrupt, AStoppedRunGivesTheShellItsColoursAndTakesItsOwnBackInTheForegro
             ASSERT_FALSE(record.empty()) << shown;
             Job job = StartJob(options);
             ASSERT_TRUE(WaitForOutput(job, lastLine + "\r\n", 0, 10)) << shown;
-            const std::size_t banner = job.raw.size();
-            if (stop.signal == 0) {
-                Type(job, "\x1a");
-            } else {
-                EXPECT_EQ(kill(-ForegroundGroup(job), stop.signal), 0) << shown;
-            }
-            ASSERT_TRUE(WaitForOutput(job, "$ ", banner, 10)) << shown << ": the run never stopped";
-            Type(job, foreground ? "f" : "b");
-            const std::size_t goneOn = job.raw.size();
-            if (foreground) {
-                // Whatever the run sends when it goes on; the screen below says what it was.
-                WaitForOutput(job, "\x1b[", goneOn, 10);
-            } else {
-                EXPECT_TRUE(WaitForOutput(job, "\r\n$ ", goneOn, 10)) << shown;
-                usleep(200000); // time for the run to show its colour again, as it must not
+            for (int time = 0; time < stop.times; ++time) {
+                const std::size_t before = job.raw.size();
+                if (stop.signal == 0) {
+                    Type(job, "\x1a");
+                } else {
+                    EXPECT_EQ(kill(-ForegroundGroup(job), stop.signal), 0) << shown;
+                }
+                ASSERT_TRUE(WaitForOutput(job, "$ ", before, 10))
+                    << shown << ": the run never stopped";
+                Type(job, foreground ? "f" : "b");
+                const std::size_t goneOn = job.raw.size();
+                if (foreground) {
+                    // Whatever the run sends when it goes on; the screen below says what it was.
+                    WaitForOutput(job, "\x1b[", goneOn, 10);
+                } else {
+                    EXPECT_TRUE(WaitForOutput(job, "\r\n$ ", goneOn, 10)) << shown;
+                    usleep(200000); // time for the run to show its colour again, as it must not
+                }
             }
             const std::size_t typed = job.raw.size();
             Type(job, "x");
@@ -229,14 +246,21 @@ TEST(Interrupt, AStoppedRunGivesTheShellItsColoursAndTakesItsOwnBackInTheForegro
             for (int row = 0; row < 2; ++row) {
                 EXPECT_EQ(run.Row(row), BannerLines()[row]) << shown;
             }
-            // The prompt, and the key that brought the run back, in the terminal's own colours.
-            EXPECT_EQ(run.At(2, 0).text, "$") << shown;
-            ExpectOwnColours(run.At(2, 0), shown + ", the prompt while stopped");
-            ExpectOwnColours(run.At(2, 2), shown + ", the key typed while stopped");
+            // Each prompt, and each key that brought the run back, in the terminal's own colours.
+            for (int time = 0; time < stop.times; ++time) {
+                const std::string which = shown + ", stop " + std::to_string(time + 1);
+                EXPECT_EQ(run.At(2, 3 * time).text, "$") << which;
+                ExpectOwnColours(run.At(2, 3 * time), which + ", the prompt while stopped");
+                ExpectOwnColours(run.At(2, 3 * time + 2), which + ", the key typed while stopped");
+            }
             const int typedRow = foreground ? 2 : 3;
-            const int typedColumn = foreground ? 3 : 2;
+            const int typedColumn = foreground ? 3 * stop.times : 2;
             const std::string success = SuccessLine();
-            EXPECT_EQ(run.Row(typedRow), (foreground ? "$ fx" : "$ x") + success) << shown;
+            std::string prompts;
+            for (int time = 0; time < stop.times; ++time) {
+                prompts += "$ f";
+            }
+            EXPECT_EQ(run.Row(typedRow), (foreground ? prompts + "x" : "$ x") + success) << shown;
             const Cell& key = run.At(typedRow, typedColumn);
             EXPECT_EQ(key.text, "x") << shown;
             if (foreground) {
@@ -248,6 +272,97 @@ TEST(Interrupt, AStoppedRunGivesTheShellItsColoursAndTakesItsOwnBackInTheForegro
             EXPECT_EQ(run.Row(typedRow + 1), "$") << shown;
             ExpectOwnColours(run.At(typedRow + 1, 0), shown + ", the prompt at the end");
         }
+    }
+}
+
+// A terminal that another program left non-blocking, held by Ctrl-S while the run has the rest
+// of its output to send: the run waits until the terminal takes it, as on a blocking terminal,
+// and once Ctrl-Q lets it go "Successful!" and the reset arrive whole, status 0. A signal while
+// it waits still ends it, by that signal, within about a second.
+TEST(Interrupt, ANonBlockingTerminalHeldByCtrlSGetsEverythingOnceReleased) {
+    for (const int signal : {0, SIGTERM}) {
+        const std::string shown = signal == 0 ? "released" : "SIGTERM while held";
+        TempDir dir;
+        RunOptions options{.nonBlocking = true};
+        const std::string record = PrepareStall(dir, options);
+        ASSERT_FALSE(record.empty()) << shown;
+        Job job = StartJob(options);
+        ASSERT_TRUE(WaitForOutput(job, BannerLines().back() + "\r\n", 0, 10)) << shown;
+        const pid_t run = ForegroundGroup(job); // the job leads its process group
+        Type(job, "\x13");
+        usleep(200000); // the line discipline takes Ctrl-S in a moment of its own
+        EXPECT_TRUE(FeedZone(dir)) << shown << ": the run was not waiting on its clock";
+        // The record is written; the rest waits for the terminal.
+        for (int i = 0; i < 500 && ReadFile(record) == Record1992(); ++i) {
+            usleep(10000);
+        }
+        usleep(300000);
+        EXPECT_NE(ReadFile(record), Record1992()) << shown << ": the run did not go on";
+        EXPECT_EQ(job.raw.find(SuccessLine()), std::string::npos) << shown << ": output while held";
+        if (signal != 0) {
+            const auto sent = std::chrono::steady_clock::now();
+            ASSERT_EQ(kill(run, signal), 0) << shown;
+            while (kill(run, 0) == 0 && std::chrono::steady_clock::now() - sent < 5s) {
+                usleep(1000); // until the shell has reaped it
+            }
+            EXPECT_LT(std::chrono::steady_clock::now() - sent, 1500ms) << shown;
+        }
+        Type(job, "\x11");
+        const RunResult ended = EndJob(job);
+        EXPECT_EQ(ended.status, signal == 0 ? 0 : 128 + signal) << shown;
+        if (signal == 0) {
+            EXPECT_TRUE(ended.raw.ends_with(SuccessLine() + "\r\n\x1b[0m$ ")) << ended.raw;
+        }
+        EXPECT_EQ(ReadFile(record).size(), 64u) << shown;
+    }
+}
+
+// Under `stty tostop` a background run that writes to the terminal is stopped (SIGTTOU): its
+// reset must not stop it a second time, so one fg finishes it. Real bash's job control: a run
+// started with &, and one stopped by Ctrl-Z and sent on with bg, which stops when it writes
+// its last line.
+TEST(Interrupt, UnderTostopOneFgFinishesABackgroundRun) {
+    for (const bool startedInBackground : {true, false}) {
+        const std::string shown = startedInBackground ? "dovrin &" : "Ctrl-Z, then bg";
+        TempDir dir;
+        RunOptions options;
+        const std::string record = PrepareStall(dir, options);
+        ASSERT_FALSE(record.empty()) << shown;
+        const RunOptions bash{.args = {"--norc", "--noprofile", "--noediting", "-i"},
+                              .directory = dir.path,
+                              .env = {"PS1=$ ", "HISTFILE=/dev/null", "HOME=" + dir.path},
+                              .program = "/bin/bash"};
+        Job job = StartShell(bash);
+        const std::string run = "TERM=xterm " + options.env.back() + " " + DOVRIN_BINARY;
+        // set -b: bash tells of a job that stops at once, not at its next prompt.
+        Type(job, "set -b; stty tostop\n");
+        if (startedInBackground) {
+            Type(job, run + " &\n");
+        } else {
+            Type(job, run + "\n");
+            ASSERT_TRUE(WaitForOutput(job, BannerLines().back(), 0, 10)) << shown;
+            Type(job, "\x1a");
+            ASSERT_TRUE(WaitForOutput(job, "Stopped", 0, 10)) << shown << ": Ctrl-Z";
+            const std::size_t stopped = job.raw.size();
+            Type(job, "bg\n");
+            ASSERT_TRUE(WaitForOutput(job, "&", stopped, 10)) << shown << ": bg";
+            EXPECT_TRUE(FeedZone(dir)) << shown << ": the run was not waiting on its clock";
+        }
+        const std::size_t from =
+            job.raw.find("Stopped") == std::string::npos ? 0 : job.raw.rfind("Stopped") + 1;
+        ASSERT_TRUE(WaitForOutput(job, "Stopped", from, 10))
+            << shown << ": the background run did not stop on its output\n"
+            << job.raw;
+        Type(job, "fg\n");
+        if (startedInBackground) {
+            EXPECT_TRUE(FeedZone(dir)) << shown << ": the run was not waiting on its clock";
+        }
+        Type(job, "echo status=$?\n");
+        EXPECT_TRUE(WaitForOutput(job, "status=0", 0, 10)) << shown << "\n" << job.raw;
+        Type(job, "exit\n");
+        EndJob(job);
+        EXPECT_EQ(ReadFile(record).size(), 64u) << shown;
+        EXPECT_NE(ReadFile(record), Record1992()) << shown;
     }
 }
 

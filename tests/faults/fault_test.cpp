@@ -301,6 +301,12 @@ TEST(Faults, SomethingElseNamedLikeTheFileIsLeftAsItWas) {
              WriteFile(dir + "/passwd", "root:x:0:0:root:/root:/bin/bash\n");
              ASSERT_EQ(symlink("passwd", (dir + "/LASTTIME.TXT").c_str()), 0);
          }},
+        // No protected_hardlinks needed: the kernel's default lets anyone link to any file.
+        {"a hard link to a file",
+         [](const std::string& dir) {
+             WriteFile(dir + "/victim", "precious");
+             ASSERT_EQ(link((dir + "/victim").c_str(), (dir + "/LASTTIME.TXT").c_str()), 0);
+         }},
         {"a dangling link",
          [](const std::string& dir) {
              ASSERT_EQ(symlink("planted", (dir + "/LASTTIME.TXT").c_str()), 0);
@@ -440,19 +446,36 @@ TEST(Faults, AConsoleThatHasGoneNeverChangesTheStatus) {
     }
 }
 
-TEST(Faults, AFifoWithoutAReaderFailsAtOnce) {
-    TempDir dir;
-    const std::string fifo = dir.path + "/LASTTIME.TXT";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    const std::string log = dir.path + "/log";
-    const int err = OpenLog(log);
-    const RunOptions options{.directory = dir.path};
-    const int pid = StartDovrin(options, err);
-    close(err);
-    EXPECT_EQ(WaitDovrin(pid, options, 2), 1) << "-1: still waiting after 2 s";
-    EXPECT_EQ(ReadFile(log), ExpectedLog({FailureLine("LASTTIME.TXT"), ""}));
-    struct stat info {};
-    EXPECT_TRUE(lstat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+// A FIFO named LASTTIME.TXT: without a reader a failure at once, not a run that waits; with one,
+// the reader gets the record, and a FIFO has no length to cut.
+TEST(Faults, AFifoFailsAtOnceWithoutAReaderAndFeedsOne) {
+    for (const bool reader : {false, true}) {
+        SCOPED_TRACE(reader ? "a reader" : "no reader");
+        TempDir dir;
+        const std::string fifo = dir.path + "/LASTTIME.TXT";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+        const int readEnd = reader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        ASSERT_EQ(readEnd >= 0, reader) << std::strerror(errno);
+        const std::string log = dir.path + "/log";
+        const int err = OpenLog(log);
+        const RunOptions options{.directory = dir.path};
+        const int pid = StartDovrin(options, err);
+        close(err);
+        EXPECT_EQ(WaitDovrin(pid, options, 2), reader ? 0 : 1) << "-1: still waiting after 2 s";
+        EXPECT_EQ(ReadFile(log), reader ? ExpectedLog({SuccessLine()})
+                                        : ExpectedLog({FailureLine("LASTTIME.TXT"), ""}));
+        if (reader) {
+            char got[128];
+            const ssize_t size = read(readEnd, got, sizeof got);
+            EXPECT_EQ(size, 64);
+            EXPECT_EQ(
+                std::string(got, size > 0 ? static_cast<std::size_t>(size) : 0).rfind(Prefix, 0),
+                0u);
+            close(readEnd);
+        }
+        struct stat info {};
+        EXPECT_TRUE(lstat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+    }
 }
 
 TEST(Faults, ALinkedDirectoryInThePathStillWorks) {
@@ -550,6 +573,49 @@ TEST(Faults, AClockThatCannotBeShownChangesNothing) {
     }
 }
 
+// The stamp of a moment in UTC, and how far Asia/Kolkata is from it: 5:30 all year, so that the
+// minutes tell a record stamped in the zone from one in UTC.
+std::string UtcStamp(std::time_t at) {
+    std::tm broken{};
+    gmtime_r(&at, &broken);
+    char text[32];
+    std::strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y", &broken);
+    return std::string(text);
+}
+constexpr std::time_t Kolkata = 5 * 3600 + 30 * 60;
+
+// Under a limit of 4 descriptors, standard input, output and error and one more, the record
+// comes first: the run does without its second descriptor for the terminal, and the time zone
+// and then the record each get the one left. On a terminal as to a log: status 0, and the record
+// stamped in the zone, not in UTC.
+TEST(Faults, FourDescriptorsAreEnoughForTheRecordOnATerminalAndToALog) {
+    for (const ErrorTo errorTo : {ErrorTo::Terminal, ErrorTo::File}) {
+        SCOPED_TRACE(errorTo == ErrorTo::Terminal ? "a terminal" : "a log");
+        TempDir dir;
+        const std::time_t before = std::time(nullptr);
+        const RunResult run = RunDovrin({.args = {"--nofile=4", DOVRIN_BINARY},
+                                         .directory = dir.path,
+                                         .env = {"TZ=Asia/Kolkata"},
+                                         .standardError = errorTo,
+                                         .program = "/usr/bin/prlimit"});
+        const std::time_t after = std::time(nullptr);
+        EXPECT_EQ(run.status, 0);
+        if (errorTo == ErrorTo::Terminal) {
+            EXPECT_EQ(run.Row(MessageRow), SuccessLine());
+            EXPECT_TRUE(run.raw.ends_with(SuccessLine() + "\r\n\x1b[0m"));
+        } else {
+            EXPECT_EQ(run.standardError, ExpectedLog({SuccessLine()}));
+        }
+        const std::string record = ReadFile(dir.path + "/LASTTIME.TXT");
+        bool inZone = false;
+        // time() may lag the clock the run reads by a tick: a second either side.
+        for (std::time_t at = before - 1; at <= after + 1; ++at) {
+            inZone = inZone || record == RecordOf(UtcStamp(at + Kolkata));
+        }
+        EXPECT_TRUE(inZone) << record;
+    }
+}
+
 // Under a memory limit just above what the program needs to start, the C library cannot load
 // the zone and drops it: the README and the manual say so, with the figures measured here. Swept
 // from where the program cannot start to where it keeps the zone, every run is one of: not
@@ -569,14 +635,6 @@ TEST(Faults, AMemoryLimitDropsTheZoneOrStopsTheRunButNeverLies) {
     // As measured for the README: --as from about 2.47 MB, --data from about 125 KB.
     const Sweep sweeps[] = {{"--as", 2'300'000, 2'800'000, 16'000, 256'000'000},
                             {"--data", 64'000, 400'000, 8'000, 64'000'000}};
-    const auto stamp = [](std::time_t at) {
-        std::tm broken{};
-        gmtime_r(&at, &broken);
-        char text[32];
-        std::strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y", &broken);
-        return std::string(text);
-    };
-    constexpr std::time_t Kolkata = 5 * 3600 + 30 * 60;
     for (const Sweep& sweep : sweeps) {
         int inUtc = 0;
         int inZone = 0;
@@ -607,8 +665,8 @@ TEST(Faults, AMemoryLimitDropsTheZoneOrStopsTheRunButNeverLies) {
             bool zone = false;
             // time() may lag the clock the run reads by a tick: a second either side.
             for (std::time_t at = before - 1; at <= after + 1; ++at) {
-                utc = utc || record == RecordOf(stamp(at));
-                zone = zone || record == RecordOf(stamp(at + Kolkata));
+                utc = utc || record == RecordOf(UtcStamp(at));
+                zone = zone || record == RecordOf(UtcStamp(at + Kolkata));
             }
             EXPECT_TRUE(utc || zone) << shown << ": " << record;
             inUtc += utc ? 1 : 0;

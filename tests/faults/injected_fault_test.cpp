@@ -71,7 +71,8 @@ TEST(InjectedFaults, EachStepOfTheRecordFailingIsReported) {
         {"write", "EIO", 1, Left::Older},
         {"write", "ENOSPC", 1, Left::Older},
         {"ftruncate", "EIO", 1, Left::RecordOverOlder},
-        {"lseek", "EIO", 1, Left::RecordOverOlder}, // the end that says whether to cut
+        // The look at the open file, for its links and its size: closed untouched.
+        {"newfstatat", "EIO", 1, Left::Older},
         {"fsync", "EIO", 1, Left::Record},
         {"close", "EIO", 1, Left::Record},
         // An interrupted call is repeated.

@@ -343,7 +343,7 @@ TEST(FlushConsole, SendsWhatIsHeldAtOnceAndNothingWhenNothingIs) {
 // What a terminal that a stop gave its own colours back is sent when the run goes on: the colour
 // of the last character flushed, from the terminal's own colours; nothing once the run has given
 // them back itself, and nothing at all where no colour was sent.
-TEST(FlushConsole, TellsTheHostHowToShowTheColourFlushedLast) {
+TEST(FlushConsole, TellsTheHostHowToShowTheColourFlushedLastBeforeTheWrite) {
     struct Case {
         std::uint8_t cell;
         std::uint8_t color;
@@ -370,6 +370,8 @@ TEST(FlushConsole, TellsTheHostHowToShowTheColourFlushedLast) {
         WriteText("c");
         ConsoleEnd();
         EXPECT_EQ(Fake().resumeColor, "") << shown << ", at the end";
+        // Told before each write, not after: a stop while the write goes out finds it.
+        EXPECT_EQ(Fake().resumeAtWrite, (std::vector<std::string>{c.resume, ""})) << shown;
     }
 }
 

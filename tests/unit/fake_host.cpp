@@ -111,6 +111,7 @@ HostConsole HostOpenConsole() {
 void HostWriteConsole(const char* bytes, std::size_t size) {
     Fake().calls.emplace_back("console");
     Fake().consoleWrites.emplace_back(bytes, size);
+    Fake().resumeAtWrite.push_back(Fake().resumeColor);
     Fake().screen.append(bytes, size);
 }
 

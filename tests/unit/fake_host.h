@@ -33,6 +33,7 @@ struct FakeHost {
     std::vector<std::uint8_t> attributes;   // each attribute set, in order
     std::vector<std::string> consoleWrites; // the bytes of each write to the console
     std::string resumeColor; // what the console last said shows its colour again after a stop
+    std::vector<std::string> resumeAtWrite; // resumeColor as each write to the console arrived
     std::vector<const char*> tail;
     bool tailSplit = true;        // argv as a shell split it, or one raw line
     bool tailMayBeCut = false;    // the host may have cut the tail at its end

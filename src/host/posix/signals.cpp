@@ -1,0 +1,268 @@
+// The signals that end or stop a run on a terminal that was sent colours: each gives the
+// terminal its colours back first, then ends or stops the run by itself, so the caller still
+// sees it; a run that goes on in the foreground shows its colour again.
+#include "host/posix/signals.h"
+#include "host/host.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+namespace {
+
+// What a signal that ends or stops the run writes first; its length is set only once the bytes
+// are in.
+char InterruptReset[HostInterruptResetRoom];
+volatile std::sig_atomic_t InterruptResetLength = 0;
+
+// What shows the run's current colour again once it goes on after a stop. Two slots: the run
+// fills the one a handler is not reading, then turns the slot index over.
+char Resume[2][HostResumeColorRoom];
+volatile std::sig_atomic_t ResumeLength[2] = {0, 0};
+volatile std::sig_atomic_t ResumeSlot = 0;
+
+// The terminal opened once more, non-blocking, so that one held by Ctrl-S cannot keep a handler
+// waiting; -1 where it could not be opened again (another user's terminal, after su, or a
+// system without /proc), or where the record would have had no descriptor left.
+int Terminal = -1;
+
+// Every signal whose default action ends the process, but SIGPIPE and SIGXFSZ, which the run
+// ignores from its start; and those that stop it.
+constexpr int EndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1,
+    SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef __linux__
+    SIGSTKFLT, SIGIO,   SIGPWR, // elsewhere their defaults differ
+#endif
+};
+constexpr int StoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// The real-time signals end a process too. The C library's own constants where it has them:
+// its SIGRTMIN is a call, and each call it links costs every run time at start-up. It keeps the
+// first few for itself and refuses them (EINVAL), so they are left alone.
+#if defined(__SIGRTMIN) && defined(__SIGRTMAX)
+constexpr int FirstRealTime = __SIGRTMIN;
+constexpr int LastRealTime = __SIGRTMAX;
+#elif defined(SIGRTMIN) && defined(SIGRTMAX)
+const int FirstRealTime = SIGRTMIN;
+const int LastRealTime = SIGRTMAX;
+#else
+constexpr int FirstRealTime = 1;
+constexpr int LastRealTime = 0; // none
+#endif
+
+// Signal sets. The GNU C library's is an array of words, signal n at bit n - 1: built here in
+// place, it spares every run the binding of sigemptyset and sigaddset at its start. Elsewhere
+// the C library's own calls. Both are safe in a handler.
+#if defined(__GLIBC__)
+constexpr int WordBits = static_cast<int>(8 * sizeof(unsigned long));
+static_assert(sizeof(sigset_t) == sizeof(sigset_t{}.__val), "a set is its array of words");
+
+void EmptySet(sigset_t& set) {
+    set = sigset_t{};
+}
+
+void AddToSet(sigset_t& set, int signal) {
+    if (signal > 0 && signal <= static_cast<int>(sizeof set.__val) * 8) {
+        set.__val[(signal - 1) / WordBits] |= 1UL << ((signal - 1) % WordBits);
+    }
+}
+#else
+void EmptySet(sigset_t& set) {
+    sigemptyset(&set);
+}
+
+void AddToSet(sigset_t& set, int signal) {
+    sigaddset(&set, signal);
+}
+#endif
+
+// SIGTTOU alone: blocked while a handler writes, so that a background run on a terminal set to
+// `stty tostop` is not stopped again by its own reset (a blocked SIGTTOU lets the write through).
+sigset_t OutputStop;
+
+// Sends `bytes` to the terminal at once or not at all. On the non-blocking descriptor a held
+// terminal gives EAGAIN; on standard error, select first says whether it takes output now. Only
+// async-signal-safe calls: select and write.
+bool SendNow(const char* bytes, std::size_t size) {
+    if (size == 0) {
+        return false;
+    }
+    int fd = Terminal;
+    if (fd < 0) {
+        if (!TakesOutput(STDERR_FILENO, false)) {
+            return false;
+        }
+        fd = STDERR_FILENO;
+    }
+    ssize_t written = -1;
+    do {
+        written = write(fd, bytes, size);
+    } while (written < 0 && errno == EINTR);
+    return written >= 0 && static_cast<std::size_t>(written) == size;
+}
+
+// The reset, with SIGTTOU blocked around it; true when it went out.
+bool SendReset() {
+    sigset_t was;
+    const bool blocked = sigprocmask(SIG_BLOCK, &OutputStop, &was) == 0;
+    const bool sent = SendNow(InterruptReset, static_cast<std::size_t>(InterruptResetLength));
+    if (blocked) {
+        sigprocmask(SIG_SETMASK, &was, nullptr);
+    }
+    return sent;
+}
+
+void EndInterrupted(int signal) {
+    const int saved = errno;
+    SendReset();
+    // The handler was reset to the default on entry (SA_RESETHAND): the signal, blocked while
+    // it runs, ends the process as soon as it returns, so the caller sees it.
+    static_cast<void>(raise(signal));
+    errno = saved;
+}
+
+void StopInterrupted(int signal);
+
+// Calls `each` with every signal the run catches: those that end it, the real-time ones, then
+// those that stop it.
+template <typename Each>
+void ForEachCaughtSignal(Each each) {
+    for (const int signal : EndingSignals) {
+        each(signal);
+    }
+    for (int signal = FirstRealTime; signal <= LastRealTime; ++signal) {
+        each(signal);
+    }
+    for (const int signal : StoppingSignals) {
+        each(signal);
+    }
+}
+
+// A handler runs with every other signal that has one blocked, so that one never breaks into
+// another.
+struct sigaction Action(int signal) {
+    struct sigaction action {};
+    bool stops = false;
+    for (const int stopping : StoppingSignals) {
+        stops = stops || stopping == signal;
+    }
+    // A stop goes back to the default on entry and is not blocked, so that raising it stops the
+    // run inside the handler. SA_RESTART: a wait the stop broke into, such as loading the time
+    // zone, goes on.
+    action.sa_handler = stops ? StopInterrupted : EndInterrupted;
+    action.sa_flags =
+        static_cast<int>(stops ? SA_RESETHAND | SA_NODEFER | SA_RESTART : SA_RESETHAND);
+    EmptySet(action.sa_mask);
+    ForEachCaughtSignal([&](int caught) {
+        if (!stops || caught != signal) {
+            AddToSet(action.sa_mask, caught);
+        }
+    });
+    return action;
+}
+
+// The terminal is given its colours back, then the run stops as it would have, right here; at
+// SIGCONT it goes on from here. (The kernel drops the stop for an orphaned process group, and
+// the run goes on at once.) In the foreground it shows its colour again; in the background (bg)
+// it leaves the terminal to the shell. Like SendNow, only calls that are safe in a handler:
+// sigprocmask, raise, sigaction, tcgetpgrp and getpgrp.
+void StopInterrupted(int signal) {
+    const int saved = errno;
+    const bool reset = SendReset();
+    static_cast<void>(raise(signal));
+    const struct sigaction again = Action(signal);
+    sigaction(signal, &again, nullptr);
+    const int fd = Terminal >= 0 ? Terminal : STDERR_FILENO;
+    if (reset && tcgetpgrp(fd) == getpgrp()) {
+        const int slot = ResumeSlot;
+        SendNow(Resume[slot], static_cast<std::size_t>(ResumeLength[slot]));
+    }
+    errno = saved;
+}
+
+// A signal that the caller ignores (nohup, a background job) stays ignored; only one left at
+// its default is caught.
+void CatchIfDefault(int signal) {
+    struct sigaction was {};
+    if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler == SIG_DFL) {
+        const struct sigaction action = Action(signal);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+void CatchSignals() {
+    EmptySet(OutputStop);
+    AddToSet(OutputStop, SIGTTOU);
+    // Standard error's own terminal, opened anew: a description of its own, whose O_NONBLOCK
+    // the shell and the rest of a pipeline never see. The record comes first: the descriptor is
+    // kept only while one more remains for the time zone and then the record, which take one
+    // at a time. Under a limit as low as 4 the run does without it.
+    const int terminal = open("/proc/self/fd/2", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int spare = terminal >= 0 ? open("/", O_RDONLY | O_CLOEXEC) : -1;
+    if (spare >= 0) {
+        close(spare);
+        Terminal = terminal;
+    } else if (terminal >= 0) {
+        close(terminal);
+    }
+    ForEachCaughtSignal(CatchIfDefault);
+}
+
+} // namespace
+
+bool TakesOutput(int fd, bool wait) {
+    // select, not poll: the same answer, and lintian takes an unchecked poll for a build
+    // without the C library's size checks.
+    for (;;) {
+        fd_set writable;
+        FD_ZERO(&writable);
+        FD_SET(fd, &writable);
+        timeval now{};
+        const int ready = select(fd + 1, nullptr, &writable, nullptr, wait ? nullptr : &now);
+        if (ready == 1) {
+            return true;
+        }
+        if (!wait || ready == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+void IgnoreOutputSignals() {
+    // Neither call can fail for these signals.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    EmptySet(ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+void HostSetInterruptReset(std::string_view reset) {
+    InterruptResetLength = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    // The console checks at compile time that its reset fits; one that did not would be none.
+    const std::size_t size = reset.size() <= sizeof InterruptReset ? reset.size() : 0;
+    std::memcpy(InterruptReset, reset.data(), size);
+    std::atomic_signal_fence(std::memory_order_seq_cst); // the bytes are in before the length
+    InterruptResetLength = static_cast<std::sig_atomic_t>(size);
+    // Only a run that sends colours has anything to put back; a log or a pipe is left as it is.
+    if (size > 0) {
+        CatchSignals();
+    }
+}
+
+void HostSetResumeColor(std::string_view sequence) {
+    const int next = 1 - ResumeSlot;
+    // As the reset: the console checks at compile time that its sequences fit.
+    const std::size_t size = sequence.size() <= HostResumeColorRoom ? sequence.size() : 0;
+    std::memcpy(Resume[next], sequence.data(), size);
+    ResumeLength[next] = static_cast<std::sig_atomic_t>(size);
+    std::atomic_signal_fence(std::memory_order_seq_cst); // the slot is whole before it is used
+    ResumeSlot = next;
+}
