@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # dovrin.exe under wine, as a user runs it: no argument, a directory as Z:\... and as a relative
-# sub\, a missing directory, each help switch, --help and --version as directory names. With
-# standard output redirected wine gives the program no console, so its texts arrive on standard
-# error as a log: plain, LF, no bell. Then in a pseudo-terminal, a console with a light theme
-# (color F0) through a run, and the Windows text's example batch file. Runs at a chosen time go
-# through libfaketime itself, not its `faketime` wrapper, whose semaphore in /dev/shm clashes
-# with one a killed run left behind for the same process id. The library reaches wine only with
-# the wine server already running outside it (tools/test-windows starts it), and with
-# NO_FAKE_STAT.
+# sub\, a missing directory, names in other scripts beside their code-page look-alikes, with
+# blanks and at the limit of 79 bytes of UTF-8, each help switch, --help and --version as
+# directory names. With standard output redirected wine gives the program no console, so its
+# texts arrive on standard error as a log: plain UTF-8, LF, no bell. Then in a pseudo-terminal,
+# a console with a light theme (color F0) through a run, and the Windows text's example batch
+# file. Runs at a chosen time go through libfaketime itself, not its `faketime` wrapper, whose
+# semaphore in /dev/shm clashes with one a killed run left behind for the same process id. The
+# library reaches wine only with the wine server already running outside it (tools/test-windows
+# starts it), and with NO_FAKE_STAT.
 set -uo pipefail
 # wine hands non-ASCII arguments over only from a UTF-8 locale; without one, bit 7 is stripped.
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
