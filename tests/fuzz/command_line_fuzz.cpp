@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Windows command line, split by its host; whether the host may have cut it; and whether it
     // takes long options. The rest is the tail in pieces, separated by NUL as argv's elements
     // are, or the Windows line's UTF-16 units.
-    const bool windows = (data[0] & 8u) != 0;
+    const bool windows = (data[0] & 0x80u) != 0;
     const bool split = windows || (data[0] & 1u) != 0;
     const bool mayBeCut = (data[0] & 2u) != 0;
     const bool longOptions = !windows && (data[0] & 4u) != 0;
