@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include "base/utf8.h"
 #include "console/sgr.h"
 #include "host/host.h"
 
@@ -27,7 +28,7 @@ ColorMode Mode = ColorMode::Plain;
 
 // A terminal gets CR LF and the bell, as the PC screen did; a log gets LF and no bell.
 bool ToTerminal = true;
-bool ReadsUtf8 = false;
+// The PC screen shows every byte from 32 up as its glyph; every other destination reads UTF-8.
 bool ShowsEveryByte = false;
 
 // What is held before it goes out: the banner, then the rest at the end. A name of any length
@@ -36,7 +37,9 @@ char Output[1024];
 std::size_t OutputLength = 0;
 
 // A piece that fits the buffer goes out whole, in one write (a sequence, a character, a line
-// end); a longer one, such as a long name, in parts. Never a byte past the buffer.
+// end); a longer one, such as a long name, in parts. Never a byte past the buffer. Only a run of
+// printable ASCII is ever longer, so no write ends inside a character: a host that converts each
+// write on its own (the Windows console takes UTF-16) never gets half of one.
 void PutBytes(std::string_view bytes) {
     if (bytes.size() > sizeof Output - OutputLength && bytes.size() <= sizeof Output) {
         FlushConsole();
@@ -69,10 +72,6 @@ void ShowAttribute(TextAttribute wanted) {
     ShownAttribute = wanted;
 }
 
-bool IsContinuation(unsigned char byte) {
-    return (byte & 0xC0u) == 0x80u;
-}
-
 // `bells`: character 7 sounds the bell; else it shows as "?", as in a name the user gave.
 void PutText(std::string_view text, bool bells) {
     while (!text.empty()) {
@@ -93,7 +92,7 @@ void PutText(std::string_view text, bool bells) {
         }
         if (length == 0) {
             const bool glyph = ShowsEveryByte && static_cast<unsigned char>(text[0]) >= 32;
-            length = glyph ? 1 : ShownLength(text, ReadsUtf8);
+            length = glyph ? 1 : ShownLength(text);
         }
         PutBytes(length > 0 ? text.substr(0, length) : "?");
         text.remove_prefix(length > 0 ? length : 1);
@@ -106,7 +105,6 @@ bool ConsoleShowsColor(HostConsoleKind kind, const char* term, const char* noCol
     const bool noColorSet = noColor != nullptr && noColor[0] != '\0';
     switch (kind) {
     case HostConsoleKind::Log:
-    case HostConsoleKind::CodePageLog:
         return false;
     case HostConsoleKind::Terminal:
         // TERM names what takes the sequences; a console given attributes has no use for it.
@@ -118,46 +116,15 @@ bool ConsoleShowsColor(HostConsoleKind kind, const char* term, const char* noCol
     return false;
 }
 
-std::size_t ShownLength(std::string_view text, bool utf8) {
+std::size_t ShownLength(std::string_view text) {
     const auto first = static_cast<unsigned char>(text[0]);
     if (first < 0x80u) {
         return first >= 32 && first != 127 ? 1 : 0;
     }
-    if (!utf8) {
-        return 1;
-    }
-    // The shortest form only, no surrogates, nothing past U+10FFFF, and no C1 control
-    // (U+0080-U+009F, C2 80-C2 9F), which a terminal would obey as one.
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (first >= 0xC2 && first <= 0xDF) {
-        length = 2;
-        low = first == 0xC2 ? 0xA0 : 0x80;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-        length = 3;
-        low = first == 0xE0 ? 0xA0 : 0x80;
-        high = first == 0xED ? 0x9F : 0xBF;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-        length = 4;
-        low = first == 0xF0 ? 0x90 : 0x80;
-        high = first == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) {
-        return 0;
-    }
-    const auto second = static_cast<unsigned char>(text[1]);
-    if (second < low || second > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (!IsContinuation(static_cast<unsigned char>(text[i]))) {
-            return 0;
-        }
-    }
-    return length;
+    // No C1 control (U+0080-U+009F), which a terminal would obey as one.
+    char32_t code = 0;
+    const std::size_t length = Utf8Length(text, &code);
+    return code >= 0xA0 ? length : 0;
 }
 
 void ConsoleStart() {
@@ -173,9 +140,7 @@ void ConsoleStart() {
     }
     StartAttribute = Mode == ColorMode::Sequences ? TerminalColors : CurrentAttribute;
     ShownAttribute = StartAttribute;
-    ToTerminal =
-        console.kind != HostConsoleKind::Log && console.kind != HostConsoleKind::CodePageLog;
-    ReadsUtf8 = console.kind == HostConsoleKind::Log || console.kind == HostConsoleKind::Terminal;
+    ToTerminal = console.kind != HostConsoleKind::Log;
     ShowsEveryByte = console.kind == HostConsoleKind::PcScreen;
     OutputLength = 0;
     // A run ended by a signal leaves no colour behind on a terminal that was sent any; a

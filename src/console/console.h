@@ -20,8 +20,8 @@ void ConsoleStart();
 void SetColor(std::uint8_t color);
 
 // Characters at the cursor in CurrentAttribute; character 7 sounds the bell. A control
-// character, or a byte that the destination would not show as a glyph, shows as "?". On a
-// screen that shows every byte, each from 32 up goes out as it is, DEL included.
+// character, C1 ones included, or a byte that is not part of well-formed UTF-8 shows as "?". On
+// a screen that shows every byte, each from 32 up goes out as it is, DEL included.
 void WriteText(std::string_view text);
 
 // WriteText for a name the user gave, such as a path: character 7 in it is part of the name and
@@ -43,6 +43,5 @@ bool ConsoleShowsColor(HostConsoleKind kind, const char* term, const char* noCol
 
 // How many bytes from the start of `text` (not empty) form one character to send as it is: 1
 // for a printable ASCII byte, 2 to 4 for a well-formed UTF-8 character that is not a C1 control;
-// 0 when the first byte is to be shown as "?" instead. Under `utf8` false every byte from 128 up
-// is a glyph of the code page.
-std::size_t ShownLength(std::string_view text, bool utf8);
+// 0 when the first byte is to be shown as "?" instead.
+std::size_t ShownLength(std::string_view text);

@@ -10,13 +10,14 @@
 // The command tail as the host hands it over.
 struct HostTail {
     std::span<const char* const> pieces;
-    // True where the shell has already split the line (POSIX argv): each non-empty piece is one
-    // argument as it stands. False where the host hands over the raw line (DOS, Windows): the
-    // pieces are split by the run's own rule.
+    // True where the line is already split (POSIX argv, the Windows command line as its C runtime
+    // splits it): each non-empty piece is one argument as it stands. False where the host hands
+    // over the raw line (DOS): the pieces are split by the run's own rule.
     bool split;
     // True where the host may have cut the line at its end (DOS, whose shell passes at most
-    // 126 characters): an argument that runs to the end of the last piece may be incomplete,
-    // and blanks or switches at the end may hide the directory that followed them.
+    // 126 characters; a Windows line past the longest Windows holds): an argument that runs to
+    // the end of the last piece may be incomplete, and blanks or switches at the end may hide
+    // the directory that followed them.
     bool mayBeCut = false;
     // True where users give long options (POSIX): --help and --version are switches there. On
     // DOS and Windows they stay directory names, as every other long argument does everywhere.
@@ -38,10 +39,10 @@ struct HostClockReading {
 // What the console's destination is; the console derives from it how colours go out, how lines
 // end and which bytes show as glyphs.
 enum class HostConsoleKind : std::uint8_t {
-    Log,         // a file or a pipe: plain text, LF, no bell; from 128 up only well-formed UTF-8
-    CodePageLog, // the same where names are in a code page (Windows): from 128 up as they are
-    Terminal,    // takes control sequences for colours: CR LF, the bell; the UTF-8 rule of a log
-    Console,  // a Windows console, given attributes: CR LF, the bell; from 128 up code page glyphs
+    Log,      // a file or a pipe: plain text, LF, no bell; from 128 up only well-formed UTF-8
+    Terminal, // takes control sequences for colours: CR LF, the bell; the UTF-8 rule of a log
+    Console,  // a Windows console, given attributes: CR LF, the bell; the UTF-8 rule of a log,
+              // which the host shows as the console's own wide characters
     PcScreen, // the PC's own, given attributes and obeying no control sequence: every byte from
               // 32 up, DEL included, shows as its glyph
 };
@@ -49,9 +50,11 @@ enum class HostConsoleKind : std::uint8_t {
 // Where the console's output goes, as the host found it.
 struct HostConsole {
     HostConsoleKind kind;
-    std::uint8_t cellAttribute; // the attribute under the cursor, or the PC default where unknown
-    const char* term;           // TERM, or nullptr; only a terminal heeds it
-    const char* noColor;        // NO_COLOR, or nullptr
+    // What the run starts in: the attribute under the cursor on the PC screen, what new text
+    // gets on a Windows console, and the PC default where neither is known.
+    std::uint8_t cellAttribute;
+    const char* term;    // TERM, or nullptr; only a terminal heeds it
+    const char* noColor; // NO_COLOR, or nullptr
 };
 
 // An open record file: the host's descriptor or handle, and the size the file had when it was
@@ -73,6 +76,7 @@ bool HostReadClock(HostClockReading* reading);
 // for, and so what the run's messages show it as ('/' on POSIX, '\' on DOS and Windows).
 char HostPathSeparator();
 
+// A path's bytes: UTF-8 on Windows, which takes names in UTF-16; as they are on POSIX and DOS.
 // Opens the file at `path`, NUL-terminated, for writing (a "\" stands for HostPathSeparator),
 // creating it when it does not exist. Every host writes an existing file over from its start,
 // never empties it first. POSIX refuses a symbolic link or a file that would block, Windows a
@@ -100,7 +104,8 @@ bool HostWriteOutput(const char* bytes, std::size_t size);
 // Opens the console's destination: standard error, or the screen itself.
 HostConsole HostOpenConsole();
 
-// Sends bytes to the console's destination. Console output has no failure path.
+// Sends bytes to the console's destination. Console output has no failure path. The console
+// never ends a write inside a UTF-8 character, so a host may convert each write on its own.
 void HostWriteConsole(const char* bytes, std::size_t size);
 
 // The attribute of what is written from now on, on a console that takes attributes.

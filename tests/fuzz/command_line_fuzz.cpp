@@ -2,6 +2,7 @@
 // the help screen, the version, a whole path of at most 79 bytes that ends in LASTTIME.TXT, or
 // a whole path too long to hold or perhaps cut short; it agrees with a plain reading of the
 // rules.
+#include "host/windows/command_line.h"
 #include "run/command_line.h"
 
 #include <cstddef>
@@ -21,6 +22,46 @@ void Check(bool holds) {
     if (!holds) {
         std::abort();
     }
+}
+
+bool SameAscii(std::u16string_view one, std::u16string_view other) {
+    const auto fold = [](char16_t unit) {
+        return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
+    };
+    if (one.size() != other.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < one.size(); ++i) {
+        if (fold(one[i]) != fold(other[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The Windows host's pieces: `bytes` as the wide command line, up to its first NUL as Windows
+// hands it over, split as the C runtime splits it.
+std::vector<std::string> WindowsPieces(std::string_view bytes) {
+    std::u16string line;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                static_cast<unsigned char>(bytes[i + 1]) << 8);
+        if (unit == u'\0') {
+            break;
+        }
+        line += unit;
+    }
+    static WinArguments arguments;
+    SplitArguments(line.substr(ProgramNameEnd(line, u"C:\\bin\\dovrin.exe", SameAscii)),
+                   &arguments);
+    Check(arguments.count <= MostArguments);
+    std::vector<std::string> pieces(arguments.pieces, arguments.pieces + arguments.count);
+    std::size_t bytesUsed = 0;
+    for (const std::string& piece : pieces) {
+        bytesUsed += piece.size() + 1;
+    }
+    Check(bytesUsed <= 3 * line.size() + arguments.count);
+    return pieces.empty() ? std::vector<std::string>{""} : pieces;
 }
 
 // One argument read by the rules: true when it settles the outcome. `cut`: it runs to the end
@@ -100,15 +141,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0 || size > 300) {
         return 0;
     }
-    // The first byte chooses the shape: argv as a shell split it, or one raw line; whether the
-    // host may have cut it; and whether it takes long options. The rest is the tail in pieces,
-    // separated by NUL as argv's elements are.
-    const bool split = (data[0] & 1u) != 0;
+    // The first byte chooses the shape: argv as a shell split it, or one raw line, or the
+    // Windows command line, split by its host; whether the host may have cut it; and whether it
+    // takes long options. The rest is the tail in pieces, separated by NUL as argv's elements
+    // are, or the Windows line's UTF-16 units.
+    const bool windows = (data[0] & 0x80u) != 0;
+    const bool split = windows || (data[0] & 1u) != 0;
     const bool mayBeCut = (data[0] & 2u) != 0;
-    const bool longOptions = (data[0] & 4u) != 0;
+    const bool longOptions = !windows && (data[0] & 4u) != 0;
     const std::string tail(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::vector<std::string> pieces;
-    for (std::size_t start = 0;;) {
+    if (windows) {
+        pieces = WindowsPieces(tail);
+    }
+    for (std::size_t start = 0; !windows;) {
         const std::size_t end = tail.find('\0', start);
         pieces.push_back(tail.substr(start, end - start));
         if (end == std::string::npos) {

@@ -35,12 +35,10 @@ const ConsoleRow Consoles[] = {
     {{HostConsoleKind::Log, 0x07, "xterm", nullptr}, false, false, true, true, false},
     // POSIX, standard error a terminal: sequences, UTF-8.
     {{HostConsoleKind::Terminal, 0x07, "xterm", nullptr}, true, false, true, true, false},
-    // Windows, a console: attributes, a code page; TERM means nothing to it.
-    {{HostConsoleKind::Console, 0x07, nullptr, nullptr}, true, true, false, false, false},
+    // Windows, a console: attributes, UTF-8 shown as wide characters; TERM means nothing to it.
+    {{HostConsoleKind::Console, 0x07, nullptr, nullptr}, true, true, false, true, false},
     // MS-DOS, the PC screen: attributes, every byte from 32 up a glyph.
     {{HostConsoleKind::PcScreen, 0x07, nullptr, nullptr}, true, true, false, false, true},
-    // Windows, no console: a log whose names are in a code page.
-    {{HostConsoleKind::CodePageLog, 0x07, nullptr, nullptr}, false, false, false, false, false},
 };
 constexpr std::size_t ConsoleKinds = sizeof Consoles / sizeof Consoles[0];
 
@@ -250,6 +248,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Check(bells == (status == 1 && row.terminal ? 1u : 0u)); // a name never rings it
     Check(!row.utf8 || IsUtf8WithoutC1(text));
+    // Each write whole, so that a host may convert it on its own (Windows, to UTF-16).
+    for (const std::string& written : host.consoleWrites) {
+        Check(!row.utf8 || IsUtf8WithoutC1(written));
+    }
     // A failure names the path whole: a name of printable ASCII shows as it is.
     if (status == 1) {
         const std::size_t message = text.find("Unable to write ");

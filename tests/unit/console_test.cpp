@@ -109,7 +109,8 @@ void FailureLines() {
 }
 
 const HostConsole Terminal{HostConsoleKind::Terminal, 0x07, "xterm", nullptr};
-const HostConsole CodePage{HostConsoleKind::Console, 0x07, nullptr, nullptr};
+const HostConsole WindowsConsole{HostConsoleKind::Console, 0x07, nullptr, nullptr};
+const HostConsole Log{HostConsoleKind::Log, 0x07, nullptr, nullptr};
 const HostConsole Screen{HostConsoleKind::PcScreen, 0x07, nullptr, nullptr};
 
 TEST(ConsoleRendering, SendsSequencesOnlyWhenTheShownAttributeChanges) {
@@ -252,45 +253,40 @@ TEST(WriteText, ShowsOnlyWellFormedTextAndASubstituteForTheRest) {
         {"cut short by ASCII", "\xe2\x82z", "??z"},
         {"four bytes cut short", "\xf0\x9d\x84", "???"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Render(Terminal, [&] { WriteText(c.text); }), c.shown) << c.name;
-        // A code page shows every byte from 128 up as a glyph; controls are still substituted.
-        std::string glyphs;
-        for (const char byte : c.text) {
-            const auto code = static_cast<unsigned char>(byte);
-            glyphs += code >= 128 || (code >= 32 && code != 127) ? std::string(1, byte) : "?";
+    // A Windows console is handed the same, as wide characters; a log is held to the
+    // terminal's rule: it may be shown on one later.
+    for (const HostConsole& console : {Terminal, WindowsConsole, Log}) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(Render(console, [&] { WriteText(c.text); }), c.shown)
+                << c.name << " kind " << int(console.kind);
         }
-        EXPECT_EQ(Render(CodePage, [&] { WriteText(c.text); }), glyphs) << c.name;
-        // A log is held to the terminal's rule: it may be shown on one later.
-        const HostConsole log{HostConsoleKind::Log, 0x07, nullptr, nullptr};
-        EXPECT_EQ(Render(log, [&] { WriteText(c.text); }), c.shown) << c.name;
     }
 }
 
-// A name as each destination shows it: a terminal that reads UTF-8, a console with a code page,
-// and the PC screen, which obeys no control sequence and so shows every byte from 32 up.
+// A name as each destination shows it: a terminal, a Windows console and a log, which read
+// UTF-8, and the PC screen, which obeys no control sequence and so shows every byte from 32 up.
 TEST(WriteName, ThePcScreenShowsEveryByteFrom32UpAsItsGlyph) {
     struct Case {
         std::string name;
-        std::string onUtf8, onCodePage, onScreen;
+        std::string onUtf8, onScreen;
     };
     const Case cases[] = {
-        {"C:\\DEL\x7f", "C:\\DEL?", "C:\\DEL?", "C:\\DEL\x7f"},
-        {"\x80\xb0\xdb\xff", "????", "\x80\xb0\xdb\xff", "\x80\xb0\xdb\xff"},
-        {"\xc3\xa9", "\xc3\xa9", "\xc3\xa9", "\xc3\xa9"},
+        {"C:\\DEL\x7f", "C:\\DEL?", "C:\\DEL\x7f"},
+        {"\x80\xb0\xdb\xff", "????", "\x80\xb0\xdb\xff"},
+        {"\xc3\xa9", "\xc3\xa9", "\xc3\xa9"},
         {"\x9b"
          "2J",
          "?2J",
          "\x9b"
-         "2J",
-         "\x9b"
          "2J"},
         // Below 32 the screen's glyphs stay unused: a control is a "?" everywhere.
-        {"a\x1b\x07\x01", "a???", "a???", "a???"},
+        {"a\x1b\x07\x01", "a???", "a???"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Render(Terminal, [&] { WriteName(c.name); }), c.onUtf8) << c.name;
-        EXPECT_EQ(Render(CodePage, [&] { WriteName(c.name); }), c.onCodePage) << c.name;
+        for (const HostConsole& console : {Terminal, WindowsConsole, Log}) {
+            EXPECT_EQ(Render(console, [&] { WriteName(c.name); }), c.onUtf8)
+                << c.name << " kind " << int(console.kind);
+        }
         EXPECT_EQ(Render(Screen, [&] { WriteName(c.name); }), c.onScreen) << c.name;
     }
     // The bell still rings, and shows nothing, in a text of the run's own.
@@ -300,29 +296,27 @@ TEST(WriteName, ThePcScreenShowsEveryByteFrom32UpAsItsGlyph) {
 TEST(ShownLength, CountsTheBytesOfOneCharacter) {
     struct Case {
         std::string text;
-        bool utf8;
         std::size_t length;
     };
     const Case cases[] = {
-        {"a", true, 1},
-        {"\x1f", true, 0},
-        {"\x7f", true, 0},
-        {"\xc3\xa9x", true, 2},
-        {"\xe2\x82\xacx", true, 3},
-        {"\xf0\x9d\x84\x9ex", true, 4},
-        {"\xc2\x9f", true, 0},
-        {"\xc2\xa0", true, 2},
-        {"\xc1\xbf", true, 0},
-        {"\xe0\x9f\xbf", true, 0},
-        {"\xf0\x8f\xbf\xbf", true, 0},
-        {"\xf5\x80\x80\x80", true, 0},
-        {"\xe2\x82", true, 0},
-        {"\xc3\xa9", false, 1},
-        {"\x9b", false, 1},
-        {"\x1b", false, 0},
+        {"a", 1},
+        {"\x1f", 0},
+        {"\x7f", 0},
+        {"\xc3\xa9x", 2},
+        {"\xe2\x82\xacx", 3},
+        {"\xf0\x9d\x84\x9ex", 4},
+        {"\xc2\x9f", 0},
+        {"\xc2\xa0", 2},
+        {"\xc1\xbf", 0},
+        {"\xe0\x9f\xbf", 0},
+        {"\xed\xa0\x80", 0},
+        {"\xf0\x8f\xbf\xbf", 0},
+        {"\xf5\x80\x80\x80", 0},
+        {"\xe2\x82", 0},
+        {"\xe2\x82x", 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ShownLength(c.text, c.utf8), c.length) << c.text << " utf8 " << c.utf8;
+        EXPECT_EQ(ShownLength(c.text), c.length) << c.text;
     }
 }
 
@@ -458,6 +452,44 @@ TEST(ConsoleRendering, PiecesAtAndPastTheBuffersEdgeArriveWhole) {
                     << "a sequence split at " << fill << " " << nameLength;
                 EXPECT_NE(static_cast<unsigned char>(written.back()), 0xc3u)
                     << "a character split at " << fill << " " << nameLength;
+            }
+        }
+    }
+}
+
+// A host may convert each write on its own, as the Windows console does into UTF-16: names of
+// characters of two, three and four bytes, after text that fills the buffer to each place near
+// its edge, and no write ends inside a character or starts with the rest of one.
+TEST(ConsoleRendering, NoWriteEndsInsideACharacter) {
+    constexpr std::size_t Buffer = 1024;
+    // The length of the character a byte starts, or 0 for a continuation byte.
+    const auto length = [](char byte) -> std::size_t {
+        const auto code = static_cast<unsigned char>(byte);
+        return code < 0x80 ? 1 : code < 0xC0 ? 0 : code < 0xE0 ? 2 : code < 0xF0 ? 3 : 4;
+    };
+    for (const std::string character : {"\xce\xa9", "\xe6\x9d\xb1", "\xf0\x9f\x98\x80"}) {
+        std::string name;
+        while (name.size() < 2 * Buffer + 5) {
+            name += character;
+        }
+        for (std::size_t fill = Buffer - 8; fill <= Buffer; ++fill) {
+            const std::string text(fill, 'x');
+            for (const HostConsole& console : {WindowsConsole, Log}) {
+                Render(console, [&] {
+                    WriteText(text);
+                    WriteName(name);
+                    WriteText("z");
+                });
+                std::string joined;
+                for (const std::string& written : Fake().consoleWrites) {
+                    for (std::size_t i = 0; i < written.size(); i += length(written[i])) {
+                        ASSERT_NE(length(written[i]), 0u) << "a write starts inside a character";
+                        ASSERT_LE(i + length(written[i]), written.size())
+                            << "a write ends inside a character, after " << fill;
+                    }
+                    joined += written;
+                }
+                EXPECT_EQ(joined, text + name + "z") << fill << " kind " << int(console.kind);
             }
         }
     }

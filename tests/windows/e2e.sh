@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
 # dovrin.exe under wine, as a user runs it: no argument, a directory as Z:\... and as a relative
-# sub\, a missing directory, each help switch, --help and --version as directory names. With
-# standard output redirected wine gives the program no console, so its texts arrive on standard
-# error as a log: plain, LF, no bell. Then in a pseudo-terminal, a console with a light theme
-# (color F0) through a run, and the Windows text's example batch file. Runs at a chosen time go
-# through libfaketime itself, not its `faketime` wrapper, whose semaphore in /dev/shm clashes
-# with one a killed run left behind for the same process id. The library reaches wine only with
-# the wine server already running outside it (tools/test-windows starts it), and with
-# NO_FAKE_STAT.
+# sub\, a missing directory, names in other scripts beside their code-page look-alikes, with
+# blanks and at the limit of 79 bytes of UTF-8, each help switch, --help and --version as
+# directory names. With standard output redirected wine gives the program no console, so its
+# texts arrive on standard error as a log: plain UTF-8, LF, no bell. Then in a pseudo-terminal,
+# a console with a light theme (color F0) through a run, and the Windows text's example batch
+# file. Runs at a chosen time go through libfaketime itself, not its `faketime` wrapper, whose
+# semaphore in /dev/shm clashes with one a killed run left behind for the same process id. The
+# library reaches wine only with the wine server already running outside it (tools/test-windows
+# starts it), and with NO_FAKE_STAT.
 set -uo pipefail
+# wine hands non-ASCII arguments over only from a UTF-8 locale; without one, bit 7 is stripped.
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
 exe=$(realpath "$1")
 faketime_library=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 # wine64's own architecture
+# Runs at a chosen time start wine64's loader itself: with wine32 installed, `wine` starts as a
+# 32-bit program that then runs wine64, and the 64-bit library cannot be preloaded into it (ld.so
+# says so on standard error), nor, frozen, the 32-bit one (the start never ends).
+wine64=$(command -v wine64 || true)
+[ -n "$wine64" ] || [ ! -x /usr/lib/wine/wine64 ] || wine64=/usr/lib/wine/wine64
+[ -n "$wine64" ] || wine64=wine
 texts=$(realpath "$(dirname "$0")/../expected")
 windows_text=$(realpath "$(dirname "$0")/../../doc/dovrin-windows.txt.in")
 work=$(mktemp -d)
@@ -37,13 +46,13 @@ record="^${record_start}"'(Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun
 # run STATUS EXPECTED-STDERR ARGUMENT...: at the time in $at (a frozen FAKETIME), or the real one.
 at=
 run() {
-    local status=$1 expected=$2 fake=()
+    local status=$1 expected=$2 fake=() loader=wine
     shift 2
     # The library leaves a shared-memory file and a semaphore named for the process's id, which
     # wine ends without the library's clean-up: the shell notes its id and becomes wine.
-    [ -z "$at" ] || fake=(bash -c 'echo $$ >pid && exec "$@"' faked
-        env LD_PRELOAD="$faketime_library" FAKETIME="$at" NO_FAKE_STAT=1)
-    timeout 60 "${fake[@]}" wine "$exe" "$@" >out 2>err </dev/null
+    [ -z "$at" ] || { loader=$wine64 fake=(bash -c 'echo $$ >pid && exec "$@"' faked
+        env LD_PRELOAD="$faketime_library" FAKETIME="$at" NO_FAKE_STAT=1 WINELOADER="$wine64"); }
+    timeout 60 "${fake[@]}" "$loader" "$exe" "$@" >out 2>err </dev/null
     local got=$?
     [ -z "$at" ] || rm -f "/dev/shm/faketime_shm_$(cat pid)" "/dev/shm/sem.faketime_sem_$(cat pid)"
     [ "$got" = "$status" ] || fail "dovrin${*:+ $*}${at:+ at $at}: status $got, not $status; standard error: $(cat err)"
@@ -99,9 +108,32 @@ at=
 run 1 "${banner}${failure%%PATH*}none\\LASTTIME.TXT${failure#*PATH}"$'\n' none
 [ ! -e none ] || fail "a missing directory was created"
 
-# A name in the code page, as Windows hands it over (wine turns the UTF-8 of this command line
-# into it): a log shows its bytes as they are, not as UTF-8 would read them.
-run 1 "${banner}${failure%%PATH*}Donn"$'\xe9'"es\\LASTTIME.TXT${failure#*PATH}"$'\n' 'Données'
+# A log gets UTF-8: a name in any script as its bytes, a control or a C1 control as "?". In a
+# folder of their own, where no record is left from above.
+mkdir names && cd names || exit 1
+for name in 'Données' 'Ωμέγα' '東京' 'x😀y'; do
+    run 1 "${banner}${failure%%PATH*}${name}\\LASTTIME.TXT${failure#*PATH}"$'\n' "$name"
+done
+run 1 "${banner}${failure%%PATH*}a?b??c\\LASTTIME.TXT${failure#*PATH}"$'\n' a$'\x01'b$'\xc2\x85'c
+[ -z "$(find . -name LASTTIME.TXT)" ] || fail "a failure wrote $(find . -name LASTTIME.TXT)"
+
+# Names as typed beside their look-alikes, which a code page would have turned them into: the
+# named directory takes the record, and no other. Then names with blanks, which wine quotes
+# as PowerShell and cmd users do, and the limit of 79 bytes, counted in UTF-8: 33 Greek letters
+# and "\LASTTIME.TXT" fit, 34 do not, and nothing is written then, not even into a directory
+# of that name.
+omegas=$(printf 'Ω%.0s' {1..33})
+mkdir Łódź Lódz 'a＼b' a a/b Ωμέγα O 東京 '𠮷野家' 'My Hub' My "$omegas" "${omegas}Ω"
+for name in Łódź 'a＼b' Ωμέγα 東京 '𠮷野家' 'My Hub' "$omegas"; do
+    run 0 "${banner}${success}" "$name"
+    check_record "$name/LASTTIME.TXT"
+    [ "$(find . -name LASTTIME.TXT)" = "./$name/LASTTIME.TXT" ] ||
+        fail "dovrin $name wrote $(find . -name LASTTIME.TXT | tr '\n' ' ')"
+    rm -f "$name/LASTTIME.TXT"
+done
+run 1 "${banner}${failure%%PATH*}${omegas}Ω\\LASTTIME.TXT${failure#*PATH}"$'\n' "${omegas}Ω"
+[ -z "$(find . -name LASTTIME.TXT)" ] || fail "a name past 79 bytes wrote $(find . -name LASTTIME.TXT)"
+cd .. || exit 1
 
 for switch in /h /H -h -H /? -?; do
     run 2 "${banner}${help}" "$switch"

@@ -1,6 +1,7 @@
 #include "fake_console.h"
 
 #include "host/windows/console.h"
+#include "host/windows/unicode.h"
 
 #include <cstdio>
 
@@ -24,21 +25,11 @@ WinHandle WinStandardError() {
     return &ErrorHandle;
 }
 
-bool WinCursorPosition(WinHandle console, WinCell* cursor) {
-    if (console != &ConsoleHandle) {
-        return false;
-    }
-    *cursor = {Console().cursorColumn, Console().cursorRow};
-    return true;
-}
-
-bool WinCellAttribute(WinHandle console, WinCell cell, std::uint16_t* attribute) {
+bool WinTextAttribute(WinHandle console, std::uint16_t* attribute) {
     if (console != &ConsoleHandle || !Console().readable) {
         return false;
     }
-    const bool underCursor =
-        cell.column == Console().cursorColumn && cell.row == Console().cursorRow;
-    *attribute = underCursor ? Console().cellAttribute : Console().otherCells;
+    *attribute = Console().textAttribute;
     return true;
 }
 
@@ -48,8 +39,27 @@ void WinSetAttribute(WinHandle console, std::uint16_t attribute) {
     (console == &ConsoleHandle ? Console().console : Console().standardError) += marker;
 }
 
+void WinWriteConsole(WinHandle console, const char16_t* units, std::size_t count) {
+    if (console != &ConsoleHandle) {
+        Console().standardError += "{wide text to standard error}";
+        return;
+    }
+    Console().wideWrites.emplace_back(units, count);
+    std::string bytes(3 * count, '\0');
+    Utf8Out out{bytes.data()};
+    for (std::size_t i = 0; i < count; ++i) {
+        PutUnit(out, units[i]);
+    }
+    EndUnits(out);
+    Console().console.append(bytes.data(), out.size);
+}
+
 void WinWrite(WinHandle handle, const char* bytes, std::size_t size) {
-    (handle == &ConsoleHandle ? Console().console : Console().standardError).append(bytes, size);
+    if (handle == &ConsoleHandle) {
+        Console().console += "{bytes to the console}";
+        return;
+    }
+    Console().standardError.append(bytes, size);
 }
 
 bool WinOnInterrupt(void (*handler)()) {

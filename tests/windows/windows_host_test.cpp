@@ -17,6 +17,7 @@ namespace {
 
 std::string Render(const std::function<void()>& operations) {
     Console().console.clear();
+    Console().wideWrites.clear();
     Console().standardError.clear();
     ConsoleStart();
     operations();
@@ -52,11 +53,13 @@ class WindowsConsole : public testing::Test {
     }
 };
 
-TEST_F(WindowsConsole, StartsInTheAttributeUnderTheCursorWithBlinkCleared) {
-    for (const std::uint16_t cell : {0x9F, 0x07, 0x1E, 0xF0, 0x4F, 0x4F0, 0x80F0}) {
-        Console().cellAttribute = cell;
+// The run starts in what new text gets, what the shell writes in, whatever the cells under and
+// around the cursor hold (which the themes test under wine shows).
+TEST_F(WindowsConsole, StartsInTheConsolesTextAttributeWithBlinkCleared) {
+    for (const std::uint16_t text : {0x9F, 0x07, 0x1E, 0x1F, 0xF0, 0x4F, 0x4F0, 0x80F0}) {
+        Console().textAttribute = text;
         ConsoleStart();
-        EXPECT_EQ(CurrentAttribute, cell & 0x7F) << cell;
+        EXPECT_EQ(CurrentAttribute, text & 0x7F) << text;
     }
 }
 
@@ -73,13 +76,14 @@ TEST_F(WindowsConsole, TextsClearBitSevenAndKeepTheHighByte) {
     const Case cases[] = {
         {0x07, {"000B", "000E", "000D", "000C", "0007"}, "{000F}help\r\n{0007}"},
         {0x9E, {"001B", "001E", "001D", "001C", "001E"}, "{001F}help\r\n{001E}"},
+        {0x1F, {"001B", "001E", "001D", "001C", "001F"}, "help\r\n"},
         {0xF0, {"007B", "007E", "007D", "007C", "0070"}, "{007F}help\r\n{0070}"},
         {0xA0, {"002B", "002E", "002D", "002C", "0020"}, "{002F}help\r\n{0020}"},
         {0x4F0, {"047B", "047E", "047D", "047C", "0470"}, "{047F}help\r\n{0470}"},
         {0x80F0, {"807B", "807E", "807D", "807C", "8070"}, "{807F}help\r\n{8070}"},
     };
     for (const Case& c : cases) {
-        Console().cellAttribute = c.start;
+        Console().textAttribute = c.start;
         EXPECT_EQ(Render(Failure), FailureScreen(c.failure)) << c.start;
         EXPECT_EQ(Render([] {
                       SetColor(15);
@@ -91,23 +95,56 @@ TEST_F(WindowsConsole, TextsClearBitSevenAndKeepTheHighByte) {
     }
 }
 
-// Without a console the output is a log: plain text, LF line ends, no bell.
+// Without a console the output is a log: plain UTF-8, LF line ends, no bell, and a control or
+// C1 control in a name as "?".
 TEST_F(WindowsConsole, WithoutAConsolePlainLinesGoToStandardError) {
     for (const bool present : {false, true}) {
         Console().present = present;
-        Console().readable = false; // a console whose cells cannot be read counts as none
-        Console().cellAttribute = 0xF0;
+        Console().readable = false; // a console that cannot be read counts as none
+        Console().textAttribute = 0xF0;
         EXPECT_EQ(Render(Failure), "");
         EXPECT_EQ(Console().standardError, PlainFailure("\n", "")) << present;
+        Console().standardError.clear();
+        EXPECT_EQ(Render([] { WriteName("\xce\xa9\xe6\x9d\xb1\x01\xc2\x85"); }), "");
+        EXPECT_EQ(Console().standardError, "\xce\xa9\xe6\x9d\xb1???") << present;
     }
+}
+
+// The console is handed wide characters, whatever its code page: a name in any script as itself,
+// a control or C1 control as "?", and a long name in parts that each end on a whole character.
+TEST_F(WindowsConsole, TheConsoleIsHandedWideCharacters) {
+    EXPECT_EQ(
+        Render([] { WriteName("\xce\xa9\xce\xbc \xe6\x9d\xb1 \xf0\x9f\x98\x80\x01\xc2\x85\x7f"); }),
+        "\xce\xa9\xce\xbc \xe6\x9d\xb1 \xf0\x9f\x98\x80????");
+    ASSERT_EQ(Console().wideWrites.size(), 1u);
+    EXPECT_EQ(Console().wideWrites[0], u"\u03a9\u03bc \u6771 \U0001F600????");
+
+    std::string name;
+    std::u16string wide;
+    while (name.size() < 5000) {
+        name += "a\xce\xa9\xe6\x9d\xb1\xf0\x9f\x98\x80";
+        wide += u"a\u03a9\u6771\U0001F600";
+    }
+    Console().wideWrites.clear();
+    EXPECT_EQ(Render([&] { WriteName(name); }), name);
+    std::u16string joined;
+    for (const std::u16string& written : Console().wideWrites) {
+        ASSERT_FALSE(written.empty());
+        EXPECT_FALSE(written.back() >= 0xD800 && written.back() <= 0xDBFF) << "a pair parted";
+        EXPECT_EQ(written.find(u'\ufffd'), std::u16string::npos) << "a character parted";
+        joined += written;
+    }
+    EXPECT_EQ(joined, wide);
+    EXPECT_EQ(Console().standardError, "");
 }
 
 // Ctrl-C after the banner: the handler puts the whole start attribute back before the process
 // ends; what the run does before it ends sets no colour again.
 TEST_F(WindowsConsole, CtrlCPutsTheStartAttributeBackBeforeTheProcessEnds) {
     for (const std::uint16_t start : {0x07, 0xF0, 0x80F0}) {
-        Console().cellAttribute = start;
+        Console().textAttribute = start;
         Console().console.clear();
+        Console().wideWrites.clear();
         ConsoleStart();
         SetColor(13);
         WriteLine("Creates");
@@ -137,7 +174,7 @@ TEST_F(WindowsConsole, WithoutAConsoleCtrlCPutsNothingBack) {
 
 TEST_F(WindowsConsole, NoColourWhenAskedForNone) {
     _putenv("NO_COLOR=1");
-    Console().cellAttribute = 0xF0;
+    Console().textAttribute = 0xF0;
     EXPECT_EQ(Render(Failure), PlainFailure("\r\n", "\a"));
 }
 
@@ -145,7 +182,7 @@ TEST_F(WindowsConsole, NoColourWhenAskedForNone) {
 TEST_F(WindowsConsole, TermMeansNothingToTheConsole) {
     for (const char* term : {"TERM=dumb", "TERM=xterm"}) {
         _putenv(term);
-        Console().cellAttribute = 0x07;
+        Console().textAttribute = 0x07;
         EXPECT_EQ(Render(Failure), FailureScreen({"000B", "000E", "000D", "000C", "0007"})) << term;
     }
     _putenv("TERM=");

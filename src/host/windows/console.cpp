@@ -36,7 +36,7 @@ extern "C" __attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK 
 
 WinHandle WinOpenConsole() {
     const HANDLE console =
-        CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return console == INVALID_HANDLE_VALUE ? nullptr : console;
 }
@@ -45,28 +45,32 @@ WinHandle WinStandardError() {
     return GetStdHandle(STD_ERROR_HANDLE);
 }
 
-bool WinCursorPosition(WinHandle console, WinCell* cursor) {
+bool WinTextAttribute(WinHandle console, std::uint16_t* attribute) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (GetConsoleScreenBufferInfo(console, &info) == 0) {
         return false;
     }
-    *cursor = {info.dwCursorPosition.X, info.dwCursorPosition.Y};
-    return true;
-}
-
-bool WinCellAttribute(WinHandle console, WinCell cell, std::uint16_t* attribute) {
-    WORD read = 0;
-    DWORD count = 0;
-    if (ReadConsoleOutputAttribute(console, &read, 1, COORD{cell.column, cell.row}, &count) == 0 ||
-        count != 1) {
-        return false;
-    }
-    *attribute = read;
+    *attribute = info.wAttributes;
     return true;
 }
 
 void WinSetAttribute(WinHandle console, std::uint16_t attribute) {
     SetConsoleTextAttribute(console, attribute);
+}
+
+void WinWriteConsole(WinHandle console, const char16_t* units, std::size_t count) {
+    static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16 units");
+    while (count > 0) {
+        DWORD written = 0;
+        const DWORD chunk = count > 0x8000 ? 0x8000 : static_cast<DWORD>(count);
+        if (WriteConsoleW(console, reinterpret_cast<const wchar_t*>(units), chunk, &written,
+                          nullptr) == 0 ||
+            written == 0) {
+            return; // nowhere to show it; the console has no failure path
+        }
+        units += written;
+        count -= written;
+    }
 }
 
 void WinWrite(WinHandle handle, const char* bytes, std::size_t size) {

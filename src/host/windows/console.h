@@ -11,20 +11,16 @@ WinHandle WinOpenConsole();
 
 WinHandle WinStandardError();
 
-// A cell of the screen buffer: its column and its row.
-struct WinCell {
-    std::int16_t column;
-    std::int16_t row;
-};
-
-// Where the cursor stands; false when the console cannot tell.
-bool WinCursorPosition(WinHandle console, WinCell* cursor);
-
-// The attribute of one cell; false when it cannot be read.
-bool WinCellAttribute(WinHandle console, WinCell cell, std::uint16_t* attribute);
+// The attribute new text gets (wAttributes), what the shell writes in; false when the console
+// cannot tell.
+bool WinTextAttribute(WinHandle console, std::uint16_t* attribute);
 
 void WinSetAttribute(WinHandle console, std::uint16_t attribute);
 
+// WriteConsoleW of UTF-16 units, as the console shows them whatever its code page.
+void WinWriteConsole(WinHandle console, const char16_t* units, std::size_t count);
+
+// WriteFile of bytes, to a file or a pipe.
 void WinWrite(WinHandle handle, const char* bytes, std::size_t size);
 
 // What runs, on a thread of its own, when Ctrl-C, Ctrl-Break or the console's closing is about

@@ -1,14 +1,24 @@
 #include "host/windows/file.h"
+#include "host/windows/unicode.h"
 
 #include <windows.h>
 
 WinFile WinOpenFile(const char* name) {
+    // The name as typed, in UTF-16: no code page stands between, to swap a character it lacks
+    // for a look-alike. A name that is not well-formed UTF-8 (a lone surrogate's bytes) opens
+    // nothing.
+    static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16 units");
+    char16_t wide[MAX_PATH];
+    if (!NameToUtf16(name, wide, MAX_PATH)) {
+        return nullptr;
+    }
     // Not CREATE_ALWAYS, which empties the old record before the new one is written (and
     // refuses an existing hidden or system file). Reading the attributes, which writing alone
     // does not grant, is what finds a reparse point.
-    const HANDLE file = CreateFileA(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE file =
+        CreateFileW(reinterpret_cast<const wchar_t*>(wide), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     return file == INVALID_HANDLE_VALUE ? nullptr : file;
 }
 

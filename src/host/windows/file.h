@@ -7,9 +7,9 @@
 
 using WinFile = void*;
 
-// CreateFileA for writing (and reading the attributes), shared for reading and writing, OPEN_ALWAYS
-// (an existing file is opened as it is, not emptied), a reparse point opened as itself; nullptr
-// when it fails.
+// CreateFileW of the UTF-8 `name` for writing (and reading the attributes), shared for reading
+// and writing, OPEN_ALWAYS (an existing file is opened as it is, not emptied), a reparse point
+// opened as itself; nullptr when it fails, or when the name is not well-formed UTF-8.
 WinFile WinOpenFile(const char* name);
 
 // GetFileInformationByHandle: whether the open file is a reparse point (a symbolic link or a

@@ -1,23 +1,35 @@
-// The Windows host: the raw command line, one GetLocalTime reading, the record file rewritten in
-// place and flushed before it is closed, and the console's own attributes, put back also when
-// Ctrl-C ends the run.
+// The Windows host: the wide command line split as the C runtime splits it, one GetLocalTime
+// reading, the record file rewritten in place and flushed before it is closed, and the console's
+// own attributes and wide characters, its attribute put back also when Ctrl-C ends the run.
 #include "host/host.h"
 #include "host/windows/command_line.h"
 #include "host/windows/console.h"
 #include "host/windows/file.h"
+#include "host/windows/unicode.h"
 
 #include <cstdlib>
+#include <cwchar>
 
 #include <windows.h>
 
 namespace {
 
-const char* Tail[1] = {""};
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16 units");
+
+// The arguments, and whether the line was longer than Windows holds, which it never is.
+WinArguments Arguments{};
+bool LineCut = false;
+// The program's own path, as long as Windows makes one.
+wchar_t ModulePath[CommandLineUnits + 1];
+
 WinHandle Console = nullptr;
 bool ConsoleTakesAttributes = false;
-// The whole attribute under the cursor at the start. Its bit 7 and high byte are background
-// intensity and display bits on this console, not blink.
+// The whole attribute new text got at the start, what the shell writes in. Its bit 7 and high
+// byte are background intensity and display bits on this console, not blink.
 std::uint16_t StartCell = 0x07;
+
+// What the console is handed at a time, in UTF-16.
+constexpr std::size_t ConsoleUnits = 1024;
 
 // Ctrl-C runs its handler on a thread of its own: once it has put the start attribute back, no
 // attribute is set again before the process ends.
@@ -26,6 +38,17 @@ bool Interrupted = false;
 
 WinFile AsWinFile(HostFile file) {
     return reinterpret_cast<WinFile>(file.handle);
+}
+
+std::u16string_view Units(const wchar_t* text, std::size_t length) {
+    return {reinterpret_cast<const char16_t*>(text), length};
+}
+
+bool SameFileName(std::u16string_view one, std::u16string_view other) {
+    return CompareStringOrdinal(reinterpret_cast<const wchar_t*>(one.data()),
+                                static_cast<int>(one.size()),
+                                reinterpret_cast<const wchar_t*>(other.data()),
+                                static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;
 }
 
 void PutStartBack() {
@@ -40,12 +63,19 @@ void PutStartBack() {
 } // namespace
 
 void HostStart(int /*argc*/, char** /*argv*/) {
-    // Windows, like DOS, hands the program one line; it is split by the run's own rule.
-    Tail[0] = SkipProgramName(GetCommandLineA());
+    // The wide line, never the ANSI one, whose code page swaps what it lacks for a look-alike.
+    const wchar_t* const wide = GetCommandLineW();
+    const std::size_t length = wide == nullptr ? 0 : std::wcslen(wide);
+    LineCut = length > CommandLineUnits;
+    const std::u16string_view line = Units(wide, LineCut ? CommandLineUnits : length);
+    // Without the program's own name, no "/" ends the name it was started by.
+    const DWORD module = GetModuleFileNameW(nullptr, ModulePath, CommandLineUnits + 1);
+    const std::u16string_view path = Units(ModulePath, module <= CommandLineUnits ? module : 0);
+    SplitArguments(line.substr(ProgramNameEnd(line, path, SameFileName)), &Arguments);
 }
 
 HostTail HostCommandTail() {
-    return {.pieces = Tail, .split = false};
+    return {.pieces = {Arguments.pieces, Arguments.count}, .split = true, .mayBeCut = LineCut};
 }
 
 bool HostReadClock(HostClockReading* reading) {
@@ -110,26 +140,35 @@ HostConsole HostOpenConsole() {
     StartCell = 0x07;
     Interrupted = false;
     Console = WinOpenConsole();
-    WinCell cursor{};
-    ConsoleTakesAttributes = Console != nullptr && WinCursorPosition(Console, &cursor) &&
-                             WinCellAttribute(Console, cursor, &StartCell);
+    ConsoleTakesAttributes = Console != nullptr && WinTextAttribute(Console, &StartCell);
     // Ctrl-C ends the run with STATUS_CONTROL_C_EXIT, after the start attribute is back where
     // there is one. Without the handler Ctrl-C still ends the run, only in the colour last set.
     static_cast<void>(WinOnInterrupt(PutStartBack));
     if (!ConsoleTakesAttributes) {
-        // No console: plain text to standard error, a log (LF, no bell).
+        // No console: plain UTF-8 to standard error, a log (LF, no bell).
         Console = WinStandardError(); // StartCell is still 0x07: set only on success
     }
     // TERM describes a terminal that takes sequences, which a Windows console is not.
-    return {.kind =
-                ConsoleTakesAttributes ? HostConsoleKind::Console : HostConsoleKind::CodePageLog,
+    return {.kind = ConsoleTakesAttributes ? HostConsoleKind::Console : HostConsoleKind::Log,
             .cellAttribute = static_cast<std::uint8_t>(StartCell & 0xFFu),
             .term = nullptr,
             .noColor = std::getenv("NO_COLOR")};
 }
 
 void HostWriteConsole(const char* bytes, std::size_t size) {
-    WinWrite(Console, bytes, size);
+    if (!ConsoleTakesAttributes) {
+        WinWrite(Console, bytes, size);
+        return;
+    }
+    // Wide characters, whatever the console's code page. Each write ends on a whole character,
+    // and each part converted here does too.
+    std::string_view text{bytes, size};
+    while (!text.empty()) {
+        char16_t units[ConsoleUnits];
+        std::size_t count = 0;
+        text.remove_prefix(TextToUtf16(text, units, ConsoleUnits, &count));
+        WinWriteConsole(Console, units, count);
+    }
 }
 
 void HostSetConsoleAttribute(std::uint8_t attribute) {
