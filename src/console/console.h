@@ -12,7 +12,8 @@
 // The attribute given to every character written from now on.
 extern TextAttribute CurrentAttribute;
 
-// First thing in the run: takes the attribute under the cursor, blink cleared, and decides what
+// First thing in the run: takes the attribute the host reports (the cell under the cursor on
+// the PC screen, the text attribute on a Windows console), blink cleared, and decides what
 // the destination gets: colours or none, CR LF and the bell (a terminal) or LF alone (a log).
 void ConsoleStart();
 

@@ -79,8 +79,9 @@ char HostPathSeparator();
 // A path's bytes: UTF-8 on Windows, which takes names in UTF-16; as they are on POSIX and DOS.
 // Opens the file at `path`, NUL-terminated, for writing (a "\" stands for HostPathSeparator),
 // creating it when it does not exist. Every host writes an existing file over from its start,
-// never empties it first. POSIX refuses a symbolic link or a file that would block, Windows a
-// reparse point (a symbolic link or a junction); DOS creates only a file that is not there.
+// never empties it first. POSIX and Windows refuse a link named as the record (a symbolic link,
+// a file of more than one hard link; on Windows a junction or mount point too), POSIX a file that
+// would block; DOS creates only a file that is not there.
 // False when it could not be opened.
 bool HostCreateFile(const char* path, HostFile* file);
 

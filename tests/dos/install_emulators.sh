@@ -10,7 +10,7 @@ if output=$("$npm" install --no-save --no-package-lock --no-audit --no-fund --lo
     exit 0
 fi
 printf '%s\n' "$output"
-code=$(sed -n 's/^npm error code //p' <<<"$output" | head -n 1)
+code=$(sed -n -E 's/^npm (ERR!|error) code //p' <<<"$output" | head -n 1)
 registry=$("$npm" config get registry 2>/dev/null)
 echo "missing: the npm package \`emulators\` could not be installed ($package from the registry" \
     "${registry:-npm uses}: ${code:-npm failed}); the tests on old CPUs install it at test time" \
