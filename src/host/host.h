@@ -75,7 +75,8 @@ char HostPathSeparator();
 // Opens the file at `path`, NUL-terminated, for writing (a "\" stands for HostPathSeparator),
 // creating it when it does not exist. Every host writes an existing file over from its start,
 // never empties it first. POSIX refuses a symbolic link or a file that would block, Windows a
-// reparse point (a symbolic link or a junction); DOS creates only a file that is not there.
+// link (a symbolic link, a junction, a file of more than one name); DOS creates only a file
+// that is not there.
 // False when it could not be opened.
 bool HostCreateFile(const char* path, HostFile* file);
 

@@ -9,6 +9,8 @@ namespace {
 // Set by the main thread, run on the thread that Ctrl-C starts.
 std::atomic<void (*)()> InterruptHandler = nullptr;
 bool Installed = false;
+// Taken by the first thread to end the process.
+std::atomic_flag Ending = ATOMIC_FLAG_INIT;
 
 BOOL WINAPI OnControl(DWORD /*event*/) {
     if (void (*const handler)() = InterruptHandler.load()) {
@@ -16,7 +18,7 @@ BOOL WINAPI OnControl(DWORD /*event*/) {
     }
     // As the default handling does on Windows; wine's would end the process with status 0,
     // which would pass for a run that succeeded.
-    ExitProcess(STATUS_CONTROL_C_EXIT);
+    WinEndProcess(STATUS_CONTROL_C_EXIT);
 }
 
 // The handler goes in before the program's own start-up code runs. The loader calls this while
@@ -79,6 +81,18 @@ void WinWrite(WinHandle handle, const char* bytes, std::size_t size) {
         bytes += written;
         size -= written;
     }
+}
+
+void WinEndProcess(std::uint32_t status) {
+    // Two threads in ExitProcess at once (the run's end and Ctrl-C's) can leave wine's process
+    // with STILL_ACTIVE (0x103) for its status. The first here ends the process, which ends the
+    // other's wait.
+    if (Ending.test_and_set()) {
+        for (;;) {
+            Sleep(INFINITE);
+        }
+    }
+    ExitProcess(status);
 }
 
 bool WinOnInterrupt(void (*handler)()) {

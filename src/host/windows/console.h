@@ -27,6 +27,10 @@ void WinSetAttribute(WinHandle console, std::uint16_t attribute);
 
 void WinWrite(WinHandle handle, const char* bytes, std::size_t size);
 
+// Ends the process with `status`: ExitProcess, by the first thread to come here (the main
+// thread's end or the console control handler's); a later one waits until that ends it.
+[[noreturn]] void WinEndProcess(std::uint32_t status);
+
 // What runs, on a thread of its own, when Ctrl-C, Ctrl-Break or the console's closing is about
 // to end the process; then the process ends with STATUS_CONTROL_C_EXIT (0xC000013A), as Windows'
 // own handling ends it, also when that comes before this call. The console control handler is
