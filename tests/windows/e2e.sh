@@ -10,7 +10,11 @@
 # NO_FAKE_STAT.
 set -uo pipefail
 exe=$(realpath "$1")
-faketime_library=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 # wine64's own architecture
+# Debian's wine starts every program with its 32-bit loader where wine32 is installed, and that
+# hands a 64-bit one on to wine64: the dynamic loader's $LIB picks the library of each.
+faketime_library='/usr/$LIB/faketime/libfaketime.so.1'
+faketime_needed=(/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1)
+[ ! -x /usr/lib/wine/wine ] || faketime_needed+=(/usr/lib/i386-linux-gnu/faketime/libfaketime.so.1)
 texts=$(realpath "$(dirname "$0")/../expected")
 windows_text=$(realpath "$(dirname "$0")/../../doc/dovrin-windows.txt.in")
 work=$(mktemp -d)
@@ -32,7 +36,9 @@ screen failure failure.txt # PATH stands for the path as built
 screen record_line record.txt # STAMP stands for the date and time
 record_start=${record_line%%STAMP*}
 record="^${record_start}"'(Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9] [0-9]{4}'$'\r''$'
-[ -f "$faketime_library" ] || { echo "FAILED: $faketime_library is missing (Debian: libfaketime)" >&2; exit 1; }
+for library in "${faketime_needed[@]}"; do
+    [ -f "$library" ] || { echo "FAILED: $library is missing (Debian: libfaketime of its architecture)" >&2; exit 1; }
+done
 
 # run STATUS EXPECTED-STDERR ARGUMENT...: at the time in $at (a frozen FAKETIME), or the real one.
 at=
