@@ -58,6 +58,10 @@ bool WinOnInterrupt(void (*handler)()) {
     return true;
 }
 
+bool WinEnding() {
+    return false; // the host's tests never end the run
+}
+
 void WinEndProcess(std::uint32_t /*status*/) {
     std::abort(); // the host's tests never end the run: reaching here is their fault
 }

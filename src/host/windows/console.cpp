@@ -12,13 +12,32 @@ bool Installed = false;
 // Taken by the first thread to end the process.
 std::atomic_flag Ending = ATOMIC_FLAG_INIT;
 
+// The process ends here, by the first thread to call it: a later one waits for that end.
+[[noreturn]] void EndOnce(bool claimed, DWORD status) {
+    if (!claimed) {
+        for (;;) {
+            Sleep(INFINITE);
+        }
+    }
+    // Not ExitProcess: between the ending of the other threads and its own it runs the DLLs'
+    // and the C runtime's clean-up, and a thread that Ctrl-C starts then ends last, leaving
+    // wine's process STILL_ACTIVE (0x103) for its status. Nothing is left to clean up: the
+    // record is closed and every text was written with WriteFile, unbuffered.
+    TerminateProcess(GetCurrentProcess(), status);
+    for (;;) {
+        Sleep(INFINITE); // the call ends this thread too
+    }
+}
+
 BOOL WINAPI OnControl(DWORD /*event*/) {
-    if (void (*const handler)() = InterruptHandler.load()) {
+    // Claimed first, so that the run's end sets no colour from here on.
+    const bool claimed = !Ending.test_and_set();
+    if (void (*const handler)() = InterruptHandler.load(); claimed && handler != nullptr) {
         handler();
     }
     // As the default handling does on Windows; wine's would end the process with status 0,
     // which would pass for a run that succeeded.
-    WinEndProcess(STATUS_CONTROL_C_EXIT);
+    EndOnce(claimed, STATUS_CONTROL_C_EXIT);
 }
 
 // The handler goes in before the program's own start-up code runs. The loader calls this while
@@ -84,15 +103,11 @@ void WinWrite(WinHandle handle, const char* bytes, std::size_t size) {
 }
 
 void WinEndProcess(std::uint32_t status) {
-    // Two threads in ExitProcess at once (the run's end and Ctrl-C's) can leave wine's process
-    // with STILL_ACTIVE (0x103) for its status. The first here ends the process, which ends the
-    // other's wait.
-    if (Ending.test_and_set()) {
-        for (;;) {
-            Sleep(INFINITE);
-        }
-    }
-    ExitProcess(status);
+    EndOnce(!Ending.test_and_set(), status);
+}
+
+bool WinEnding() {
+    return Ending.test();
 }
 
 bool WinOnInterrupt(void (*handler)()) {

@@ -177,7 +177,9 @@ void HostSetConsoleAttribute(std::uint8_t attribute) {
     // the start's high byte. The start attribute comes back whole as the process ends.
     const auto cell = static_cast<std::uint16_t>((attribute & 0x7Fu) | (StartCell & 0xFF00u));
     AcquireSRWLockExclusive(&AttributeLock);
-    if (ConsoleTakesAttributes && !Interrupted) {
+    // Once Ctrl-C's thread is ending the process, even before the console was opened, nothing
+    // sets a colour that would be left behind.
+    if (ConsoleTakesAttributes && !Interrupted && !WinEnding()) {
         WinSetAttribute(Console, cell);
     }
     ReleaseSRWLockExclusive(&AttributeLock);
