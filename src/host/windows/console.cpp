@@ -9,35 +9,44 @@ namespace {
 // Set by the main thread, run on the thread that Ctrl-C starts.
 std::atomic<void (*)()> InterruptHandler = nullptr;
 bool Installed = false;
-// Taken by the first thread to end the process.
+// Taken by the first thread to end the process; then its status, once it is ready to end it.
 std::atomic_flag Ending = ATOMIC_FLAG_INIT;
+std::atomic<DWORD> EndStatus = 0;
+std::atomic<bool> EndReady = false;
 
-// The process ends here, by the first thread to call it: a later one waits for that end.
-[[noreturn]] void EndOnce(bool claimed, DWORD status) {
-    if (!claimed) {
-        for (;;) {
-            Sleep(INFINITE);
-        }
-    }
-    // Not ExitProcess: between the ending of the other threads and its own it runs the DLLs'
-    // and the C runtime's clean-up, and a thread that Ctrl-C starts then ends last, leaving
-    // wine's process STILL_ACTIVE (0x103) for its status. Nothing is left to clean up: the
-    // record is closed and every text was written with WriteFile, unbuffered.
+// Not ExitProcess, which runs the DLLs' and the C runtime's clean-up between the ending of the
+// other threads and its own, holding the loader's lock: a thread that Ctrl-C starts meanwhile
+// waits for that lock for ever, and the process never ends. Nothing is left to clean up: the
+// record is closed and every text was written with WriteFile, unbuffered.
+[[noreturn]] void EndNow(DWORD status) {
     TerminateProcess(GetCurrentProcess(), status);
     for (;;) {
         Sleep(INFINITE); // the call ends this thread too
     }
 }
 
-BOOL WINAPI OnControl(DWORD /*event*/) {
-    // Claimed first, so that the run's end sets no colour from here on.
-    const bool claimed = !Ending.test_and_set();
-    if (void (*const handler)() = InterruptHandler.load(); claimed && handler != nullptr) {
-        handler();
+// The first thread to come here ends the process with `status`, once `beforeEnd` has run; a
+// later one waits until the first is ready, then ends it the same way: a thread that Ctrl-C
+// starts while the process ends can outlive the others, and must not keep it alive.
+[[noreturn]] void EndOnce(DWORD status, void (*beforeEnd)()) {
+    if (Ending.test_and_set()) {
+        while (!EndReady.load()) {
+            Sleep(1);
+        }
+        EndNow(EndStatus.load());
     }
+    if (beforeEnd != nullptr) {
+        beforeEnd();
+    }
+    EndStatus = status;
+    EndReady = true;
+    EndNow(status);
+}
+
+BOOL WINAPI OnControl(DWORD /*event*/) {
     // As the default handling does on Windows; wine's would end the process with status 0,
     // which would pass for a run that succeeded.
-    EndOnce(claimed, STATUS_CONTROL_C_EXIT);
+    EndOnce(STATUS_CONTROL_C_EXIT, InterruptHandler.load());
 }
 
 // The handler goes in before the program's own start-up code runs. The loader calls this while
@@ -103,7 +112,7 @@ void WinWrite(WinHandle handle, const char* bytes, std::size_t size) {
 }
 
 void WinEndProcess(std::uint32_t status) {
-    EndOnce(!Ending.test_and_set(), status);
+    EndOnce(status, nullptr);
 }
 
 bool WinEnding() {
