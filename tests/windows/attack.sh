@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # dovrin.exe under wine, under attack over an existing record: runs killed at random moments
 # while the record is written, a reader polling it during runs, runs at once in one directory,
-# another program holding it open for reading, a write cut short, and a hidden or system record.
-# Whatever happens, the file holds one whole record, the old one or the new one.
+# another program holding it open for reading, a write cut short, a hidden or system record, and
+# a second name of another file planted as the record. Whatever happens, the file holds one whole
+# record, the old one or the new one.
 # attack.sh DOVRIN.EXE HOLD_OPEN.EXE READ_WHOLE.EXE [KILLS]
 set -uo pipefail
 exe=$(realpath "$1")
@@ -183,6 +184,20 @@ for flags in +h +s "+h +s"; do
     [ "$after" = "$before" ] || fail "a record with attrib $flags came out as $after"
     wine cmd /c attrib -h -s LASTTIME.TXT >/dev/null 2>&1
 done
+
+# A hard link made on the Linux side, which wine shows as a file of two names: planted as the
+# record, it aims the run at another file. It is refused, and neither name is written or cut.
+printf '%s%s' "$old" "$old" >twice # longer than a record: a cut would show
+cp twice other
+ln -f other LASTTIME.TXT
+wine "$exe" </dev/null >/dev/null 2>err
+status=$?
+[ "$status" = 1 ] || fail "a record that is a second name of another file: status $status, not 1"
+grep -q 'Unable to write LASTTIME\.TXT!' err || fail "a second name of another file: $(cat err)"
+cmp -s other twice || fail "a second name of another file let it change: $(od -c other | head -6)"
+[ "$(stat -c %h other)" = 2 ] && [ LASTTIME.TXT -ef other ] ||
+    fail "a second name of another file was not left as it was"
+rm -f twice other LASTTIME.TXT err
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures failed" >&2

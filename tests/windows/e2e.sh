@@ -13,13 +13,20 @@ set -uo pipefail
 # wine hands non-ASCII arguments over only from a UTF-8 locale; without one, bit 7 is stripped.
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 exe=$(realpath "$1")
-faketime_library=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 # wine64's own architecture
-# Runs at a chosen time start wine64's loader itself: with wine32 installed, `wine` starts as a
-# 32-bit program that then runs wine64, and the 64-bit library cannot be preloaded into it (ld.so
-# says so on standard error), nor, frozen, the 32-bit one (the start never ends).
-wine64=$(command -v wine64 || true)
-[ -n "$wine64" ] || [ ! -x /usr/lib/wine/wine64 ] || wine64=/usr/lib/wine/wine64
-[ -n "$wine64" ] || wine64=wine
+# Where wine32 is installed, Debian's `wine` is a shell script that starts its 32-bit loader,
+# which hands a 64-bit program on to wine64, all in one process: libfaketime's semaphore, made
+# by the first of them, does not fit the next, and the run hangs. Faked runs start the loader of
+# the program's own architecture directly, and only a 64-bit one: libfaketime 0.9.10 does not
+# reach wine32's clock (its 32-bit C library reads the time through __clock_gettime64), so there
+# the record is checked at the real time.
+pe=$(od -An -tu4 -j 60 -N 4 "$exe" | tr -d ' ')
+if [ "$(od -An -tx2 -j $((pe + 24)) -N 2 "$exe" | tr -d ' ')" = 010b ]; then # PE32
+    wine_loader=
+else
+    wine_loader=/usr/lib/wine/wine64
+    [ -x "$wine_loader" ] || wine_loader=$(command -v wine)
+fi
+faketime_library=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 texts=$(realpath "$(dirname "$0")/../expected")
 windows_text=$(realpath "$(dirname "$0")/../../doc/dovrin-windows.txt.in")
 work=$(mktemp -d)
@@ -46,15 +53,18 @@ record="^${record_start}"'(Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun
 # run STATUS EXPECTED-STDERR ARGUMENT...: at the time in $at (a frozen FAKETIME), or the real one.
 at=
 run() {
-    local status=$1 expected=$2 fake=() loader=wine
+    local status=$1 expected=$2 fake=() wine=(wine)
     shift 2
     # The library leaves a shared-memory file and a semaphore named for the process's id, which
     # wine ends without the library's clean-up: the shell notes its id and becomes wine.
-    [ -z "$at" ] || { loader=$wine64 fake=(bash -c 'echo $$ >pid && exec "$@"' faked
-        env LD_PRELOAD="$faketime_library" FAKETIME="$at" NO_FAKE_STAT=1 WINELOADER="$wine64"); }
-    timeout 60 "${fake[@]}" "$loader" "$exe" "$@" >out 2>err </dev/null
+    [ -z "$wine_loader" ] || [ -z "$at" ] || {
+        fake=(bash -c 'echo $$ >pid && exec "$@"' faked
+            env LD_PRELOAD="$faketime_library" FAKETIME="$at" NO_FAKE_STAT=1 WINELOADER="$wine_loader")
+        wine=("$wine_loader")
+    }
+    timeout 60 "${fake[@]}" "${wine[@]}" "$exe" "$@" >out 2>err </dev/null
     local got=$?
-    [ -z "$at" ] || rm -f "/dev/shm/faketime_shm_$(cat pid)" "/dev/shm/sem.faketime_sem_$(cat pid)"
+    [ ${#fake[@]} = 0 ] || rm -f "/dev/shm/faketime_shm_$(cat pid)" "/dev/shm/sem.faketime_sem_$(cat pid)"
     [ "$got" = "$status" ] || fail "dovrin${*:+ $*}${at:+ at $at}: status $got, not $status; standard error: $(cat err)"
     [ ! -s out ] || fail "dovrin $*: wrote to standard output"
     [ "$(cat err; echo .)" = "$expected." ] || fail "dovrin $*: shows $(od -c err | head -8)"
@@ -65,7 +75,7 @@ run() {
 check_record() {
     [ -f "$1" ] || { fail "$1 was not written"; return; }
     [ "$(stat -c %s "$1")" = 64 ] || fail "$1 is $(stat -c %s "$1") bytes, not 64"
-    if [ $# -gt 1 ]; then
+    if [ $# -gt 1 ] && [ -n "$wine_loader" ]; then
         [ "$(od -An -c "$1")" = "$(printf '%s%s\r\n\r\n' "$record_start" "$2" | od -An -c)" ] ||
             fail "the record at $at is $(od -c "$1")"
         return
@@ -237,3 +247,5 @@ if [ "$failures" -gt 0 ]; then
     exit 1
 fi
 echo "dovrin.exe under wine: all cases passed"
+[ -n "$wine_loader" ] ||
+    echo "a 32-bit build: the records at chosen times were checked at the real time, their shape alone"

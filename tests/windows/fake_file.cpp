@@ -4,11 +4,16 @@
 
 namespace {
 
-int Handle = 0;
+int First = 0;    // what the open gives
+int Reopened = 0; // what the reopen gives
 
-bool Succeeds(FileStep step, const std::string& call) {
-    File().calls += call + "\n";
+bool Succeeds(FileStep step, const std::string& call, WinFile file = &First) {
+    File().calls += call + (file == &Reopened ? " #2\n" : "\n");
     return File().failing != step;
+}
+
+bool Known(WinFile file) {
+    return file == &First || file == &Reopened;
 }
 
 } // namespace
@@ -19,20 +24,37 @@ FakeFile& File() {
 }
 
 WinFile WinOpenFile(const char* name) {
-    return Succeeds(FileStep::Open, std::string("open ") + name) ? &Handle : nullptr;
+    return Succeeds(FileStep::Open, std::string("open ") + name) ? &First : nullptr;
 }
 
-bool WinInspectFile(WinFile file, bool* reparsePoint, std::uint64_t* size) {
-    if (file != &Handle || !Succeeds(FileStep::Inspect, "inspect")) {
+WinFile WinReopenFile(const char* name) {
+    return Succeeds(FileStep::Reopen, std::string("reopen ") + name) ? &Reopened : nullptr;
+}
+
+bool WinInspectFile(WinFile file, WinFileFacts* facts) {
+    const FileStep step = file == &Reopened ? FileStep::InspectReopened : FileStep::Inspect;
+    if (!Known(file) || !Succeeds(step, "inspect", file)) {
         return false;
     }
-    *reparsePoint = File().failing == FileStep::ReparsePoint;
-    *size = File().size;
+    const bool other = file == &Reopened && !File().reopenedIsSame;
+    *facts = {.reparsePoint = File().tag != 0,
+              .links = File().links,
+              .volume = 0x1234ABCD,
+              .index = other ? 43u : 42u,
+              .size = File().size};
+    return true;
+}
+
+bool WinReparseTag(WinFile file, std::uint32_t* tag) {
+    if (!Known(file) || !Succeeds(FileStep::Tag, "tag", file)) {
+        return false;
+    }
+    *tag = File().tag;
     return true;
 }
 
 bool WinWriteFile(WinFile file, const char* bytes, std::size_t size, std::size_t* written) {
-    if (file != &Handle || !Succeeds(FileStep::Write, "write " + std::to_string(size))) {
+    if (!Known(file) || !Succeeds(FileStep::Write, "write " + std::to_string(size), file)) {
         *written = 0;
         return false;
     }
@@ -43,13 +65,13 @@ bool WinWriteFile(WinFile file, const char* bytes, std::size_t size, std::size_t
 }
 
 bool WinSetEndOfFile(WinFile file) {
-    return file == &Handle && Succeeds(FileStep::Cut, "cut");
+    return Known(file) && Succeeds(FileStep::Cut, "cut", file);
 }
 
 bool WinFlushFile(WinFile file) {
-    return file == &Handle && Succeeds(FileStep::Flush, "flush");
+    return Known(file) && Succeeds(FileStep::Flush, "flush", file);
 }
 
 bool WinCloseFile(WinFile file) {
-    return file == &Handle && Succeeds(FileStep::Close, "close");
+    return Known(file) && Succeeds(FileStep::Close, "close", file);
 }

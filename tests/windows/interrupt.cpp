@@ -4,11 +4,15 @@
 // LASTTIME.TXT and the run is started. Every other run is sent the event at a random moment from
 // 0.8 to 1.2 times what a run takes here (wine's own start-up is most of it, so that finds the
 // run starting); the others once its banner has shown, from then to the end of what the rest of
-// a run takes. Ctrl-C and Ctrl-Break take turns. An interrupted run must end with
-// STATUS_CONTROL_C_EXIT, never 0, leave the old record or a whole new one, and leave the console
-// in the attribute it found under the cursor. Writes the outcomes to REPORT (the console has its
-// own rendering); status 1 when any run broke a rule.
+// a run takes. An interrupted run must end with STATUS_CONTROL_C_EXIT, never 0, leave the old
+// record or a whole new one, and leave the console in the attribute it found under the cursor.
+// Only an event that arrives tests anything: this program's own handler counts those that reach
+// it, and Ctrl-Break, which wine never delivers, takes turns with Ctrl-C only where one sent
+// before the runs reached it. Writes the outcomes to REPORT (the console has its own
+// rendering); status 1 when any run broke a rule, or no Ctrl-C ended a run both before and after
+// the record was written.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,9 +22,26 @@
 
 namespace {
 
-// This program's own handler ignores the events it sends; without one they would end it.
-BOOL WINAPI Ignore(DWORD /*event*/) {
+// Of each event, how many reached this program.
+std::atomic<int> Received[2] = {0, 0};
+
+// This program's own handler counts the events it sends and ignores them; without one they
+// would end it.
+BOOL WINAPI Count(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        ++Received[event];
+    }
     return TRUE;
+}
+
+// Whether `event`, sent to this program alone, reaches it within a second.
+bool Delivered(DWORD event) {
+    const int before = Received[event];
+    GenerateConsoleCtrlEvent(event, 0);
+    for (int waited = 0; waited < 100 && Received[event] == before; ++waited) {
+        Sleep(10);
+    }
+    return Received[event] != before;
 }
 
 double Now() {
@@ -146,7 +167,7 @@ int main(int argc, char** argv) {
     if (report == nullptr) {
         return 2;
     }
-    SetConsoleCtrlHandler(Ignore, TRUE);
+    SetConsoleCtrlHandler(Count, TRUE);
     const std::string command = std::string("\"") + argv[1] + "\"";
     const char* oldName = argv[2];
     const int runs = std::atoi(argv[3]);
@@ -176,6 +197,16 @@ int main(int argc, char** argv) {
     const double typical = Median(took);
     const double afterBanner = Median(rest);
 
+    // wine delivers Ctrl-C but never Ctrl-Break from GenerateConsoleCtrlEvent: sent to runs, an
+    // event that never arrives would count as a run that had finished.
+    const bool breakArrives = Delivered(CTRL_BREAK_EVENT);
+    const DWORD events[2] = {CTRL_C_EVENT, CTRL_BREAK_EVENT};
+    const char* const names[2] = {"Ctrl-C", "Ctrl-Break"};
+    struct Tally {
+        int sent = 0, keptOld = 0, wroteNew = 0, finished = 0;
+    } tallies[2];
+    const int receivedBefore[2] = {Received[0], Received[1]};
+
     unsigned seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
     auto fraction = [&seed]() {
         seed ^= seed << 13;
@@ -184,14 +215,14 @@ int main(int argc, char** argv) {
         return (seed % 10000) / 10000.0;
     };
     const std::string prefix = old.substr(0, 36); // "Last successful transfer with hub : "
-    int keptOld = 0, wroteNew = 0, finished = 0, coloured = 0, broken = 0;
+    int coloured = 0, broken = 0;
     for (int i = 0; i < runs; ++i) {
         const bool fromBanner = i % 2 == 1;
         const double delay =
             fromBanner ? afterBanner * fraction() : typical * (0.8 + 0.4 * fraction());
-        const DWORD event = i % 4 < 2 ? CTRL_C_EVENT : CTRL_BREAK_EVENT;
+        const int kind = breakArrives && i % 4 >= 2 ? 1 : 0;
         const WORD start = CellAttribute();
-        const Run run = RunOnce(command, oldName, delay, fromBanner, event);
+        const Run run = RunOnce(command, oldName, delay, fromBanner, events[kind]);
         const std::string record = ReadWhole("LASTTIME.TXT");
         const bool isOld = record == old;
         const bool isNew = !isOld && record.size() == 64 && record.compare(0, 36, prefix) == 0 &&
@@ -206,43 +237,57 @@ int main(int argc, char** argv) {
         } else if (!isOld && !isNew) {
             wrong = "left neither record";
         }
-        const char* sent = event == CTRL_C_EVENT ? "Ctrl-C" : "Ctrl-Break";
         const char* from = fromBanner ? "its banner" : "its start";
+        Tally& tally = tallies[kind];
+        ++tally.sent;
         if (wrong != nullptr) {
             if (++broken <= 5) {
                 std::fprintf(report,
                              "FAILED: a run sent %s %.1f ms after %s %s: status 0x%08lX, "
                              "%u bytes\n",
-                             sent, delay, from, wrong, run.status,
+                             names[kind], delay, from, wrong, run.status,
                              static_cast<unsigned>(record.size()));
             }
         } else if (run.status == 0) {
-            ++finished;
+            ++tally.finished;
         } else {
-            ++(isOld ? keptOld : wroteNew);
+            ++(isOld ? tally.keptOld : tally.wroteNew);
         }
         if (Attribute() != start) {
             if (++coloured <= 5) {
                 std::fprintf(report,
                              "FAILED: a run sent %s %.1f ms after %s left the attribute %04X, "
                              "not %04X\n",
-                             sent, delay, from, Attribute(), start);
+                             names[kind], delay, from, Attribute(), start);
             }
             SetConsoleTextAttribute(Console, start);
         }
     }
+    Sleep(200); // the last event's handler runs on a thread of its own
     std::fprintf(report,
-                 "%d runs sent Ctrl-C or Ctrl-Break, half of them %.0f-%.0f ms after their start "
-                 "(a run takes %.0f ms), half 0-%.1f ms after their banner (the rest of a run): %d "
-                 "ended by it with STATUS_CONTROL_C_EXIT keeping the old record, "
-                 "%d after writing the new one, %d had finished with 0; %d broke a rule, %d left a "
-                 "colour\n",
-                 runs, typical * 0.8, typical * 1.2, typical, afterBanner, keptOld, wroteNew,
-                 finished, broken, coloured);
-    // Interrupted runs on both sides of the write, or nothing was shown.
-    const bool shown = keptOld > 0 && finished + wroteNew > 0;
+                 "%d runs, half sent the event %.0f-%.0f ms after their start (a run takes %.0f "
+                 "ms), half 0-%.1f ms after their banner (the rest of a run); %d broke a rule, %d "
+                 "left a colour\n",
+                 runs, typical * 0.8, typical * 1.2, typical, afterBanner, broken, coloured);
+    for (int kind = 0; kind < 2; ++kind) {
+        const Tally& tally = tallies[kind];
+        const int got = Received[kind] - receivedBefore[kind];
+        if (kind == 1 && !breakArrives) {
+            std::fprintf(report,
+                         "Ctrl-Break: not delivered here (one sent to this program alone never "
+                         "reached it), so not tested\n");
+            continue;
+        }
+        std::fprintf(report,
+                     "%s: %d sent, %d reached this program; %d ended a run with "
+                     "STATUS_CONTROL_C_EXIT keeping the old record, %d after writing the new "
+                     "one; %d runs had finished with 0\n",
+                     names[kind], tally.sent, got, tally.keptOld, tally.wroteNew, tally.finished);
+    }
+    // Ctrl-C ended runs on both sides of the write, or nothing was shown.
+    const bool shown = tallies[0].keptOld > 0 && tallies[0].wroteNew > 0;
     if (!shown) {
-        std::fprintf(report, "FAILED: the events did not land both before and after the record\n");
+        std::fprintf(report, "FAILED: Ctrl-C did not end runs both before and after the record\n");
     }
     std::fclose(report);
     return broken == 0 && coloured == 0 && shown ? 0 : 1;

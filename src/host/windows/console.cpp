@@ -9,14 +9,44 @@ namespace {
 // Set by the main thread, run on the thread that Ctrl-C starts.
 std::atomic<void (*)()> InterruptHandler = nullptr;
 bool Installed = false;
+// Taken by the first thread to end the process; then its status, once it is ready to end it.
+std::atomic_flag Ending = ATOMIC_FLAG_INIT;
+std::atomic<DWORD> EndStatus = 0;
+std::atomic<bool> EndReady = false;
+
+// Not ExitProcess, which runs the DLLs' and the C runtime's clean-up between the ending of the
+// other threads and its own, holding the loader's lock: a thread that Ctrl-C starts meanwhile
+// waits for that lock for ever, and the process never ends. Nothing is left to clean up: the
+// record is closed and every text was written with WriteFile, unbuffered.
+[[noreturn]] void EndNow(DWORD status) {
+    TerminateProcess(GetCurrentProcess(), status);
+    for (;;) {
+        Sleep(INFINITE); // the call ends this thread too
+    }
+}
+
+// The first thread to come here ends the process with `status`, once `beforeEnd` has run; a
+// later one waits until the first is ready, then ends it the same way: a thread that Ctrl-C
+// starts while the process ends can outlive the others, and must not keep it alive.
+[[noreturn]] void EndOnce(DWORD status, void (*beforeEnd)()) {
+    if (Ending.test_and_set()) {
+        while (!EndReady.load()) {
+            Sleep(1);
+        }
+        EndNow(EndStatus.load());
+    }
+    if (beforeEnd != nullptr) {
+        beforeEnd();
+    }
+    EndStatus = status;
+    EndReady = true;
+    EndNow(status);
+}
 
 BOOL WINAPI OnControl(DWORD /*event*/) {
-    if (void (*const handler)() = InterruptHandler.load()) {
-        handler();
-    }
     // As the default handling does on Windows; wine's would end the process with status 0,
     // which would pass for a run that succeeded.
-    ExitProcess(STATUS_CONTROL_C_EXIT);
+    EndOnce(STATUS_CONTROL_C_EXIT, InterruptHandler.load());
 }
 
 // The handler goes in before the program's own start-up code runs. The loader calls this while
@@ -83,6 +113,14 @@ void WinWrite(WinHandle handle, const char* bytes, std::size_t size) {
         bytes += written;
         size -= written;
     }
+}
+
+void WinEndProcess(std::uint32_t status) {
+    EndOnce(status, nullptr);
+}
+
+bool WinEnding() {
+    return Ending.test();
 }
 
 bool WinOnInterrupt(void (*handler)()) {

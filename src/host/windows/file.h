@@ -12,9 +12,25 @@ using WinFile = void*;
 // opened as itself; nullptr when it fails, or when the name is not well-formed UTF-8.
 WinFile WinOpenFile(const char* name);
 
-// GetFileInformationByHandle: whether the open file is a reparse point (a symbolic link or a
-// junction), and its size. False when the call failed.
-bool WinInspectFile(WinFile file, bool* reparsePoint, std::uint64_t* size);
+// The same name opened again as WinOpenFile opens it, but only where it exists (OPEN_EXISTING)
+// and through a reparse point to the file it holds (a cloud file's data); nullptr when it fails.
+WinFile WinReopenFile(const char* name);
+
+// What one GetFileInformationByHandle tells of an open file.
+struct WinFileFacts {
+    bool reparsePoint;    // FILE_ATTRIBUTE_REPARSE_POINT
+    std::uint32_t links;  // nNumberOfLinks: the names the file has
+    std::uint32_t volume; // dwVolumeSerialNumber and nFileIndex: which file it is
+    std::uint64_t index;
+    std::uint64_t size;
+};
+
+// GetFileInformationByHandle; false when the call failed.
+bool WinInspectFile(WinFile file, WinFileFacts* facts);
+
+// The tag of the open reparse point (GetFileInformationByHandleEx, FileAttributeTagInfo); false
+// when the call failed.
+bool WinReparseTag(WinFile file, std::uint32_t* tag);
 
 // WriteFile at the file pointer; false when the call failed. `written` is what the call says
 // it stored.

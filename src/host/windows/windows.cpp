@@ -5,6 +5,7 @@
 #include "host/windows/command_line.h"
 #include "host/windows/console.h"
 #include "host/windows/file.h"
+#include "host/windows/reparse.h"
 #include "host/windows/unicode.h"
 
 #include <cstdlib>
@@ -91,20 +92,58 @@ char HostPathSeparator() {
     return '\\'; // paths go to Windows as typed
 }
 
+bool ReparsePointIsALink(std::uint32_t tag) {
+    return IsReparseTagNameSurrogate(tag) != 0;
+}
+
+namespace {
+
+// A reparse point that is not a link, opened again through it: `file` and `facts` become the
+// file it holds, once it shows to be the one first opened (not another, put in the name's
+// place since). False when it is a link or cannot be shown to be the same file; then only the
+// first handle is left open.
+bool OpenThroughReparsePoint(const char* path, WinFile* file, WinFileFacts* facts) {
+    std::uint32_t tag = 0;
+    if (!WinReparseTag(*file, &tag) || ReparsePointIsALink(tag)) {
+        return false;
+    }
+    const WinFile held = WinReopenFile(path);
+    if (held == nullptr) {
+        return false;
+    }
+    WinFileFacts heldFacts{};
+    if (!WinInspectFile(held, &heldFacts) || heldFacts.volume != facts->volume ||
+        heldFacts.index != facts->index) {
+        static_cast<void>(WinCloseFile(held));
+        return false;
+    }
+    // Nothing was written through the reparse point's own handle.
+    static_cast<void>(WinCloseFile(*file));
+    *file = held;
+    *facts = heldFacts;
+    return true;
+}
+
+} // namespace
+
 bool HostCreateFile(const char* path, HostFile* file) {
-    const WinFile opened = WinOpenFile(path);
+    WinFile opened = WinOpenFile(path);
     if (opened == nullptr) {
         return false;
     }
-    // A symbolic link or a junction named as the record was opened as itself: it is left as it
-    // is, and so is whatever it points at.
-    bool reparsePoint = true;
-    std::uint64_t size = 0;
-    if (!WinInspectFile(opened, &reparsePoint, &size) || reparsePoint) {
+    // One look gives the links, the identity and the size. A link named as the record (a
+    // symbolic link, a junction, or a second name of another file) is closed untouched, and so
+    // is whatever it points at: one planted by anyone who can write the directory must not aim
+    // the run at another file.
+    WinFileFacts facts{};
+    const bool usable = WinInspectFile(opened, &facts) &&
+                        (!facts.reparsePoint || OpenThroughReparsePoint(path, &opened, &facts)) &&
+                        facts.links <= 1;
+    if (!usable) {
         static_cast<void>(WinCloseFile(opened));
         return false;
     }
-    *file = {.handle = reinterpret_cast<std::intptr_t>(opened), .size = size};
+    *file = {.handle = reinterpret_cast<std::intptr_t>(opened), .size = facts.size};
     return true;
 }
 
@@ -177,7 +216,9 @@ void HostSetConsoleAttribute(std::uint8_t attribute) {
     // the start's high byte. The start attribute comes back whole as the process ends.
     const auto cell = static_cast<std::uint16_t>((attribute & 0x7Fu) | (StartCell & 0xFF00u));
     AcquireSRWLockExclusive(&AttributeLock);
-    if (ConsoleTakesAttributes && !Interrupted) {
+    // Once Ctrl-C's thread is ending the process, even before the console was opened, nothing
+    // sets a colour that would be left behind.
+    if (ConsoleTakesAttributes && !Interrupted && !WinEnding()) {
         WinSetAttribute(Console, cell);
     }
     ReleaseSRWLockExclusive(&AttributeLock);
@@ -191,5 +232,5 @@ void HostEndProcess(int status) {
     // The start attribute whole, bit 7 and high byte included, so that a light theme is the
     // shell's again.
     PutStartBack();
-    ExitProcess(static_cast<UINT>(status));
+    WinEndProcess(static_cast<std::uint32_t>(status));
 }
