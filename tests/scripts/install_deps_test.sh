@@ -30,11 +30,20 @@ for package; do :; done
 grep -q -x -F -e "\$package" -e '*' "$work/installed" || exit 1
 printf 'install ok installed'
 EOF
+# This machine's architecture, with i386 added, as Windows' 32-bit tests need it.
+cat >"$work/bin/dpkg" <<'EOF'
+#!/bin/sh
+case "$1" in
+--print-architecture) echo amd64 ;;
+--print-foreign-architectures) echo i386 ;;
+*) exit 1 ;;
+esac
+EOF
 for command in apt-get sudo; do
     printf '#!/bin/sh\necho "$*" >>%s/records/%s\n' "$work" "$command" >"$work/bin/$command"
 done
 echo 'exec "$@"' >>"$work/bin/sudo"
-chmod 755 "$work/bin/dpkg-query" "$work/bin/apt-get" "$work/bin/sudo"
+chmod 755 "$work/bin/dpkg" "$work/bin/dpkg-query" "$work/bin/apt-get" "$work/bin/sudo"
 mkdir "$work/no-sudo"
 for command in "$work/bin"/*; do
     [ "$(basename "$command")" = sudo ] || ln -s "$command" "$work/no-sudo/"
