@@ -244,9 +244,9 @@ int main(int argc, char** argv) {
             if (++broken <= 5) {
                 std::fprintf(report,
                              "FAILED: a run sent %s %.1f ms after %s %s: status 0x%08lX, "
-                             "%u bytes\n",
+                             "%u bytes, ended %.0f ms after it started\n",
                              names[kind], delay, from, wrong, run.status,
-                             static_cast<unsigned>(record.size()));
+                             static_cast<unsigned>(record.size()), run.took);
             }
         } else if (run.status == 0) {
             ++tally.finished;
