@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# dovrin.exe sent Ctrl-C and Ctrl-Break at random moments of its runs, in a console that wine
-# gives it inside a pseudo-terminal: interrupt.exe starts the runs and sends the events (see
-# interrupt.cpp). An interrupted run ends with STATUS_CONTROL_C_EXIT, never with 0 and the old
-# record kept, and leaves a whole record and the console's attribute.
+# dovrin.exe sent Ctrl-C (and Ctrl-Break, where it arrives) at random moments of its runs, in a
+# console that wine gives it inside a pseudo-terminal: interrupt.exe starts the runs and sends the
+# events (see interrupt.cpp). An interrupted run ends with STATUS_CONTROL_C_EXIT, never with 0 and
+# the old record kept, and leaves a whole record and the console's attribute.
 # interrupt.sh DOVRIN.EXE INTERRUPT.EXE [RUNS]
 set -uo pipefail
 exe=$(realpath "$1")
