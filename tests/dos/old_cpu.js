@@ -15,15 +15,21 @@ const path = require('node:path');
 
 const [emulatorsDir, dosBuild, cpu, attempt] = process.argv.slice(2);
 const EmulatorCrashed = 3;
+// The emulator itself crashes now and then, more often on a loaded machine (three times in a
+// row was seen on two busy cores): only such a crash is tried again.
+const Starts = 5;
 if (attempt === undefined) {
     for (let tries = 1;; ++tries) {
         const child = childProcess.spawnSync(process.execPath,
                                              [__filename, emulatorsDir, dosBuild, cpu, 'attempt'],
                                              {stdio: 'inherit'});
-        if (child.status !== EmulatorCrashed || tries === 3) {
+        if (child.status === EmulatorCrashed && tries === Starts) {
+            console.log(`the emulator crashed at each of its ${Starts} starts`);
+        }
+        if (child.status !== EmulatorCrashed || tries === Starts) {
             process.exit(child.status === 0 ? 0 : 1);
         }
-        console.log(`the emulator crashed (start ${tries} of 3); once more`);
+        console.log(`the emulator crashed (start ${tries} of ${Starts}); once more`);
     }
 }
 process.on('uncaughtException', (error) => {

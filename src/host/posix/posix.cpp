@@ -146,10 +146,12 @@ bool HostWriteOutput(const char* bytes, std::size_t size) {
 }
 
 HostConsole HostOpenConsole() {
-    return {.kind = isatty(STDERR_FILENO) == 1 ? HostConsoleKind::Terminal : HostConsoleKind::Log,
+    // TERM and NO_COLOR speak only of a terminal: a log is not looked them up for.
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    return {.kind = terminal ? HostConsoleKind::Terminal : HostConsoleKind::Log,
             .cellAttribute = 0x07,
-            .term = std::getenv("TERM"),
-            .noColor = std::getenv("NO_COLOR")};
+            .term = terminal ? std::getenv("TERM") : nullptr,
+            .noColor = terminal ? std::getenv("NO_COLOR") : nullptr};
 }
 
 void HostWriteConsole(const char* bytes, std::size_t size) {
