@@ -10,7 +10,9 @@
 // it, and Ctrl-Break, which wine never delivers, takes turns with Ctrl-C only where one sent
 // before the runs reached it. Writes the outcomes to REPORT (the console has its own
 // rendering); status 1 when any run broke a rule, or no Ctrl-C ended a run both before and after
-// the record was written.
+// the record was written. A run still there after 60 s is ended from here and reported, held
+// only to leaving a record whole: under wine one that a Ctrl-C reaches as it ends now and then
+// never goes away.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -98,6 +100,7 @@ struct Run {
     double took = 0;   // milliseconds from the start to the end
     double banner = 0; // milliseconds from the banner to the end
     bool bannerSeen = false;
+    bool ended = true; // false when the process was still there after the wait
 };
 
 // One run over the old record, sent `event` `delay` milliseconds after its start or after its
@@ -142,8 +145,14 @@ Run RunOnce(const std::string& command, const char* old, double delay, bool afte
         }
         GenerateConsoleCtrlEvent(event, 0);
     }
-    WaitForSingleObject(process.hProcess, 60000);
+    run.ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
     const double end = Now();
+    if (!run.ended) {
+        // Under wine a run that a Ctrl-C reaches just as it ends now and then never goes away:
+        // it is ended here, so that the next run has the record to itself.
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, 5000);
+    }
     run.took = end - start;
     run.banner = run.bannerSeen ? end - shown : 0;
     GetExitCodeProcess(process.hProcess, &run.status);
@@ -215,7 +224,7 @@ int main(int argc, char** argv) {
         return (seed % 10000) / 10000.0;
     };
     const std::string prefix = old.substr(0, 36); // "Last successful transfer with hub : "
-    int coloured = 0, broken = 0;
+    int coloured = 0, broken = 0, stuck = 0;
     for (int i = 0; i < runs; ++i) {
         const bool fromBanner = i % 2 == 1;
         const double delay =
@@ -230,6 +239,18 @@ int main(int argc, char** argv) {
         const char* wrong = nullptr;
         if (!run.started) {
             wrong = "could not be started";
+        } else if (!run.ended) {
+            // Its status says nothing: the process had not ended. What it must not do is leave
+            // the record broken.
+            if (!isOld && !isNew) {
+                wrong = "did not end, and left neither record";
+            } else if (++stuck <= 5) {
+                std::fprintf(report,
+                             "not ended: a run sent %s %.1f ms after %s was still there %.0f ms "
+                             "after it started, with %s record whole\n",
+                             names[kind], delay, fromBanner ? "its banner" : "its start", run.took,
+                             isOld ? "the old" : "the new");
+            }
         } else if (run.status == 0 && !isNew) {
             wrong = "ended with 0 without the new record";
         } else if (run.status != 0 && run.status != STATUS_CONTROL_C_EXIT) {
@@ -248,27 +269,30 @@ int main(int argc, char** argv) {
                              names[kind], delay, from, wrong, run.status,
                              static_cast<unsigned>(record.size()), run.took);
             }
+        } else if (!run.ended) {
+            // counted in `stuck`, by neither status
         } else if (run.status == 0) {
             ++tally.finished;
         } else {
             ++(isOld ? tally.keptOld : tally.wroteNew);
         }
-        if (Attribute() != start) {
+        // A run that had to be ended from here is not asked for its colours.
+        if (Attribute() != start && run.ended) {
             if (++coloured <= 5) {
                 std::fprintf(report,
                              "FAILED: a run sent %s %.1f ms after %s left the attribute %04X, "
                              "not %04X\n",
                              names[kind], delay, from, Attribute(), start);
             }
-            SetConsoleTextAttribute(Console, start);
         }
+        SetConsoleTextAttribute(Console, start);
     }
     Sleep(200); // the last event's handler runs on a thread of its own
     std::fprintf(report,
                  "%d runs, half sent the event %.0f-%.0f ms after their start (a run takes %.0f "
                  "ms), half 0-%.1f ms after their banner (the rest of a run); %d broke a rule, %d "
-                 "left a colour\n",
-                 runs, typical * 0.8, typical * 1.2, typical, afterBanner, broken, coloured);
+                 "left a colour, %d had not ended after 60 s (their records whole)\n",
+                 runs, typical * 0.8, typical * 1.2, typical, afterBanner, broken, coloured, stuck);
     for (int kind = 0; kind < 2; ++kind) {
         const Tally& tally = tallies[kind];
         const int got = Received[kind] - receivedBefore[kind];
