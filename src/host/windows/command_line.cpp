@@ -21,7 +21,7 @@ bool EndsIn(std::u16string_view name, std::u16string_view file, SameName same) {
         return false;
     }
     const std::size_t start = name.size() - file.size();
-    return (start == 0 || EndsPart(name[start - 1])) && same(name.substr(start), file);
+    return (start == 0 || EndsPart(name[start - 1])) && same(Slice(name, start), file);
 }
 
 void PutBackslashes(Utf8Out& out, std::size_t count) {
@@ -41,20 +41,20 @@ std::size_t ProgramNameEnd(std::u16string_view line, std::u16string_view module,
     while (end < line.size() && !IsBlank(line[end])) {
         ++end;
     }
-    const std::u16string_view name = line.substr(0, end);
+    const std::u16string_view name = Slice(line, 0, end);
     const std::size_t folder = module.find_last_of(u"\\/:");
     const std::u16string_view file =
-        folder == std::u16string_view::npos ? module : module.substr(folder + 1);
+        folder == std::u16string_view::npos ? module : Slice(module, folder + 1);
     const bool executable =
-        file.size() > Executable.size() && same(file.substr(file.size() - 4), Executable);
-    const std::u16string_view stem = executable ? file.substr(0, file.size() - 4) : file;
+        file.size() > Executable.size() && same(Slice(file, file.size() - 4), Executable);
+    const std::u16string_view stem = executable ? Slice(file, 0, file.size() - 4) : file;
     if (EndsIn(name, file, same) || EndsIn(name, stem, same)) {
         return end;
     }
     // The last "/" after the file name: so a path to the program through a folder of the same
     // name still reaches it.
     for (std::size_t slash = name.size(); slash-- > 0;) {
-        const std::u16string_view before = name.substr(0, slash);
+        const std::u16string_view before = Slice(name, 0, slash);
         if (name[slash] == u'/' && (EndsIn(before, file, same) || EndsIn(before, stem, same))) {
             return slash;
         }
@@ -63,7 +63,7 @@ std::size_t ProgramNameEnd(std::u16string_view line, std::u16string_view module,
 }
 
 void SplitArguments(std::u16string_view tail, WinArguments* arguments) {
-    tail = tail.substr(0, CommandLineUnits);
+    tail = Slice(tail, 0, CommandLineUnits);
     Utf8Out out{arguments->bytes};
     arguments->count = 0;
     std::size_t at = 0;

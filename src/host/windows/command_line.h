@@ -20,6 +20,15 @@ struct WinArguments {
 };
 
 // Compares two file names as Windows does, without regard to case.
+// `text` from `start` on, at most `count` units of it: substr without the exception it can throw,
+// which would link the C++ runtime's whole error machinery (threads, printf) into the program.
+constexpr std::u16string_view Slice(std::u16string_view text, std::size_t start,
+                                    std::size_t count = std::u16string_view::npos) {
+    const std::size_t from = start < text.size() ? start : text.size();
+    const std::size_t left = text.size() - from;
+    return {text.data() + from, count < left ? count : left};
+}
+
 using SameName = bool (*)(std::u16string_view, std::u16string_view);
 
 // Where the program's name ends in `line`, as the C runtime finds it: after the closing quote of

@@ -72,7 +72,7 @@ void HostStart(int /*argc*/, char** /*argv*/) {
     // Without the program's own name, no "/" ends the name it was started by.
     const DWORD module = GetModuleFileNameW(nullptr, ModulePath, CommandLineUnits + 1);
     const std::u16string_view path = Units(ModulePath, module <= CommandLineUnits ? module : 0);
-    SplitArguments(line.substr(ProgramNameEnd(line, path, SameFileName)), &Arguments);
+    SplitArguments(Slice(line, ProgramNameEnd(line, path, SameFileName)), &Arguments);
 }
 
 HostTail HostCommandTail() {
