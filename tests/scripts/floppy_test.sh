@@ -16,6 +16,10 @@ install -m 644 "$floppy" "$work/www/good.img"
 install -m 644 "$floppy" "$work/www/bad.img"
 printf '\xff' | dd of="$work/www/bad.img" bs=1 seek=100000 conv=notrunc status=none
 
+# The server's output files made first: the background job opens them when it gets to it, and a
+# read before then would end this script (set -e).
+: >"$work/server.out"
+: >"$work/server.log"
 python3 -u -m http.server --bind 127.0.0.1 --directory "$work/www" 0 >"$work/server.out" 2>"$work/server.log" &
 server=$!
 for _ in $(seq 100); do
