@@ -4,6 +4,7 @@
 // rules.
 #include "host/windows/command_line.h"
 #include "run/command_line.h"
+#include "same_ascii.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,21 +23,6 @@ void Check(bool holds) {
     if (!holds) {
         std::abort();
     }
-}
-
-bool SameAscii(std::u16string_view one, std::u16string_view other) {
-    const auto fold = [](char16_t unit) {
-        return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
-    };
-    if (one.size() != other.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < one.size(); ++i) {
-        if (fold(one[i]) != fold(other[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // The Windows host's pieces: `bytes` as the wide command line, up to its first NUL as Windows

@@ -1,6 +1,7 @@
 #include "host/windows/command_line.h"
 #include "host/windows/unicode.h"
 #include "run/command_line.h"
+#include "same_ascii.h"
 
 #include <gtest/gtest.h>
 
@@ -8,22 +9,6 @@
 #include <vector>
 
 namespace {
-
-// As Windows compares file names, for the names here: only a-z fold.
-bool SameAscii(std::u16string_view one, std::u16string_view other) {
-    const auto fold = [](char16_t unit) {
-        return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
-    };
-    if (one.size() != other.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < one.size(); ++i) {
-        if (fold(one[i]) != fold(other[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Shows UTF-16 in a failure message, each unit past ASCII as \uXXXX.
 std::string Shown(std::u16string_view units) {
