@@ -13,7 +13,7 @@ struct HostTail {
     // True where the line is already split (POSIX argv, the Windows command line as its C runtime
     // splits it): each non-empty piece is one argument as it stands. False where the host hands
     // over the raw line (DOS): the pieces are split by the run's own rule.
-    bool split;
+    bool piecesAreArguments;
     // True where the host may have cut the line at its end (DOS, whose shell passes at most
     // 126 characters; a Windows line past the longest Windows holds): an argument that runs to
     // the end of the last piece may be incomplete, and blanks or switches at the end may hide
@@ -99,7 +99,7 @@ bool HostCutFile(HostFile file, std::size_t size);
 bool HostCloseFile(HostFile file);
 
 // Sends bytes to standard output, apart from the console; true only when all were written. The
-// version line is all that goes there.
+// answers to --help and --version are all that goes there.
 bool HostWriteOutput(const char* bytes, std::size_t size);
 
 // Opens the console's destination: standard error, or the screen itself.
