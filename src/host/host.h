@@ -19,8 +19,9 @@ struct HostTail {
     // the end of the last piece may be incomplete, and blanks or switches at the end may hide
     // the directory that followed them.
     bool mayBeCut = false;
-    // True where users give long options (POSIX): --help and --version are switches there. On
-    // DOS and Windows they stay directory names, as every other long argument does everywhere.
+    // True where users give long options (POSIX): --help and --version are answered there, on
+    // standard output. On DOS and Windows they stay directory names, as every other long
+    // argument does everywhere.
     bool longOptions = false;
 };
 

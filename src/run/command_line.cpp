@@ -29,6 +29,7 @@ constexpr std::string_view HelpText =
     "create the LASTTIME.TXT file.\n"
     "\n"
     "/H or /? will display this help text.\n";
+static_assert(HelpText.back() == '\n', "the help screen writes each line that a LF ends");
 
 bool IsSeparator(char character) {
     return static_cast<unsigned char>(character) <= 32;
@@ -96,7 +97,7 @@ bool SettlesOutcome(std::string_view argument, bool mayBeCut, bool longOptions,
 }
 
 // What every ending but a long option's answer begins with: the console, and the banner.
-void StartConsole() {
+void StartConsoleWithBanner() {
     ConsoleStart();
     ShowBanner();
 }
@@ -141,14 +142,14 @@ void ReadCommandLine(const CommandOutcome& outcome) {
     case CommandAction::PrintVersion:
         EndWithOutput(VersionLine);
     case CommandAction::ShowHelp:
-        StartConsole();
+        StartConsoleWithBanner();
         ShowHelp();
     case CommandAction::PathTooLong:
     case CommandAction::PathMayBeCut:
-        StartConsole();
+        StartConsoleWithBanner();
         ReportWriteFailure(outcome.path, outcome.pathEnd);
     case CommandAction::UseTarget:
-        StartConsole();
+        StartConsoleWithBanner();
         TargetPath.length = 0;
         Append(TargetPath, outcome.path);
         Append(TargetPath, outcome.pathEnd);

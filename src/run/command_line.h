@@ -23,7 +23,7 @@ struct CommandOutcome {
 
 // The rules, from the command tail to what the run does. A raw line is split at codes 0-32
 // with no quoting; pieces the shell has split are each one argument as they stand. Where the
-// host takes long options, --help and --version are switches; every other long argument is a
+// host takes long options, --help and --version are answered; every other long argument is a
 // directory. Where the host may have cut the tail, only a help switch or a directory that ends
 // before the tail's end decides; an argument that runs to the end, or a tail that ends in
 // switches or blanks, is a directory that cannot be written to (the current one for the latter).
