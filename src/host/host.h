@@ -10,10 +10,10 @@
 // The command tail as the host hands it over.
 struct HostTail {
     std::span<const char* const> pieces;
-    // True where the line is already split (POSIX argv, the Windows command line as its C runtime
-    // splits it): each non-empty piece is one argument as it stands. False where the host hands
-    // over the raw line (DOS): the pieces are split by the run's own rule.
-    bool piecesAreArguments;
+    // True where the host has split the line already (POSIX argv, the Windows command line as
+    // its C runtime splits it): each non-empty piece is one argument as it stands. False where
+    // the host hands over the raw line (DOS): the pieces are split by the run's own rule.
+    bool hostSplit;
     // True where the host may have cut the line at its end (DOS, whose shell passes at most
     // 126 characters; a Windows line past the longest Windows holds): an argument that runs to
     // the end of the last piece may be incomplete, and blanks or switches at the end may hide

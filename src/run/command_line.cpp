@@ -109,7 +109,7 @@ CommandOutcome DecideCommandLine(const HostTail& tail) {
     for (std::size_t i = 0; i < tail.pieces.size(); ++i) {
         const char* piece = tail.pieces[i];
         const bool last = i + 1 == tail.pieces.size();
-        if (tail.piecesAreArguments) {
+        if (tail.hostSplit) {
             if (piece[0] != '\0' &&
                 SettlesOutcome(piece, last && tail.mayBeCut, tail.longOptions, outcome)) {
                 return outcome;

@@ -175,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((shape & 8u) != 0) {
         host.console.noColor = "1";
     }
-    host.tailPiecesAreArguments = (shape & 1u) != 0;
+    host.tailHostSplit = (shape & 1u) != 0;
     host.tailMayBeCut = (shape & 2u) != 0;
     host.tailLongOptions = (shape & 16u) != 0;
     host.pathSeparator = (shape & 32u) != 0 ? '/' : '\\';
@@ -188,8 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.readings = {reading};
 
     const int status = RunToEnd([] { RunSequence(); });
-    const CommandOutcome outcome = DecideCommandLine(
-        {host.tail, host.tailPiecesAreArguments, host.tailMayBeCut, host.tailLongOptions});
+    const CommandOutcome outcome =
+        DecideCommandLine({host.tail, host.tailHostSplit, host.tailMayBeCut, host.tailLongOptions});
     const std::string path = std::string(outcome.path) + std::string(outcome.pathEnd);
 
     // --help and --version only where the host takes long options: the help text or the version

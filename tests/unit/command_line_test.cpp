@@ -20,8 +20,8 @@ struct Decided {
 };
 
 Decided Decide(const std::vector<const char*>& pieces, bool split, bool longOptions) {
-    const CommandOutcome outcome = DecideCommandLine(
-        {.pieces = pieces, .piecesAreArguments = split, .longOptions = longOptions});
+    const CommandOutcome outcome =
+        DecideCommandLine({.pieces = pieces, .hostSplit = split, .longOptions = longOptions});
     return {outcome.action, std::string(outcome.path) + std::string(outcome.pathEnd)};
 }
 
@@ -283,7 +283,7 @@ TEST(ReadCommandLine, SetsTargetPathOrEndsTheRun) {
     for (const Case& c : cases) {
         ResetFake();
         Fake().tail = c.tail;
-        Fake().tailPiecesAreArguments = c.split;
+        Fake().tailHostSplit = c.split;
         Fake().tailMayBeCut = c.mayBeCut;
         TargetPath.length = 0;
         Append(TargetPath, "(before)");

@@ -37,8 +37,7 @@ void HostStart(int /*argc*/, char** /*argv*/) {}
 
 HostTail HostCommandTail() {
     Fake().calls.emplace_back("tail");
-    return {Fake().tail, Fake().tailPiecesAreArguments, Fake().tailMayBeCut,
-            Fake().tailLongOptions};
+    return {Fake().tail, Fake().tailHostSplit, Fake().tailMayBeCut, Fake().tailLongOptions};
 }
 
 char HostPathSeparator() {

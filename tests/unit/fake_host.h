@@ -35,12 +35,12 @@ struct FakeHost {
     std::string resumeColor; // what the console last said shows its colour again after a stop
     std::vector<std::string> resumeAtWrite; // resumeColor as each write to the console arrived
     std::vector<const char*> tail;
-    bool tailPiecesAreArguments = true; // argv as a shell split it, or one raw line
-    bool tailMayBeCut = false;          // the host may have cut the tail at its end
-    bool tailLongOptions = false;       // --help and --version are switches, as on POSIX
-    char pathSeparator = '\\';          // what a "\" of a path stands for: '/' as on POSIX
-    std::string output;                 // what went to standard output
-    bool outputFails = false;           // standard output takes nothing (closed, full)
+    bool tailHostSplit = true;    // argv as a shell split it, or one raw line
+    bool tailMayBeCut = false;    // the host may have cut the tail at its end
+    bool tailLongOptions = false; // --help and --version are switches, as on POSIX
+    char pathSeparator = '\\';    // what a "\" of a path stands for: '/' as on POSIX
+    std::string output;           // what went to standard output
+    bool outputFails = false;     // standard output takes nothing (closed, full)
 };
 
 FakeHost& Fake();
