@@ -119,6 +119,9 @@ static void catch_signals(void) {
     size_t i;
     int sig, spare;
     own = open("/proc/self/fd/2", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (own < 0 && tcgetpgrp(2) >= 0) { /* another user's, but the controlling terminal */
+        own = open("/dev/tty", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    }
     spare = own >= 0 ? open("/", O_RDONLY | O_CLOEXEC) : -1;
     if (spare >= 0) {
         close(spare);

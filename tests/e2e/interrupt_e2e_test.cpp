@@ -140,19 +140,23 @@ TEST(Interrupt, TheSignalEndsTheRunAndOnlyAColourTerminalGetsItsColoursBack) {
 
 // A terminal held by Ctrl-S takes no output, so the colour reset cannot go out: the run still
 // ends, by its own signal and within about a second, whatever the caller did with SIGALRM, and
-// leaves the record. As another user it cannot open the terminal again, and asks it first
-// instead.
+// leaves the record. As another user it opens the terminal again as its controlling terminal;
+// with no descriptor to spare for that, it asks the terminal first instead.
 TEST(Interrupt, ATerminalThatTakesNoOutputDoesNotKeepTheRunFromEndingByItsSignal) {
-    std::vector<int> users = {-1};
+    struct Way {
+        const char* name;
+        int uid;
+        bool noSpareDescriptor; // standard input, output and error, and one more
+    };
+    std::vector<Way> ways = {{"", -1, false}, {", with no descriptor to spare", -1, true}};
     if (CanRunAsAnother) {
-        users.push_back(Nobody);
+        ways.push_back({", as another user", Nobody, false});
     }
-    for (const int uid : users) {
+    for (const Way& way : ways) {
         for (const bool alarmIgnored : {false, true}) {
             for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
                 const std::string shown = "signal " + std::to_string(signal) +
-                                          (alarmIgnored ? ", SIGALRM ignored" : "") +
-                                          (uid >= 0 ? ", as another user" : "");
+                                          (alarmIgnored ? ", SIGALRM ignored" : "") + way.name;
                 TempDir dir;
                 RunOptions options{.signalAfterBanner = signal, .holdOutput = true};
                 if (alarmIgnored) {
@@ -160,7 +164,11 @@ TEST(Interrupt, ATerminalThatTakesNoOutputDoesNotKeepTheRunFromEndingByItsSignal
                 }
                 const std::string record = PrepareStall(dir, options);
                 ASSERT_FALSE(record.empty()) << shown;
-                RunAs(uid, dir, options);
+                RunAs(way.uid, dir, options);
+                if (way.noSpareDescriptor) {
+                    options.args = {"--nofile=4", options.program};
+                    options.program = "/usr/bin/prlimit"; // which runs it as its own process
+                }
                 const RunResult run = RunDovrin(options);
                 EXPECT_EQ(run.signal, signal) << shown << ", status " << run.status;
                 EXPECT_GE(run.secondsAfterSignal, 0) << shown;
@@ -173,35 +181,52 @@ TEST(Interrupt, ATerminalThatTakesNoOutputDoesNotKeepTheRunFromEndingByItsSignal
 
 // A terminal held by Ctrl-S in the moment between the handler's look at it and its reset: the
 // write of the reset must not wait for the terminal, so the run still ends by its signal within
-// about a second. strace holds the run there (each select's return delayed by half a second)
-// while the test holds the terminal. Not under qemu-user, which strace cannot trace.
+// about a second, also as another user, who cannot open the terminal by its name. strace holds
+// the run there (each select's return delayed by half a second) while the test holds the
+// terminal. Not under qemu-user, which strace cannot trace.
 #ifndef DOVRIN_EMULATOR
 TEST(Interrupt, ATerminalHeldAsTheResetGoesOutDoesNotKeepTheRunFromEndingByItsSignal) {
-    for (const int signal : {SIGTERM, SIGHUP}) {
-        const std::string shown = "signal " + std::to_string(signal);
-        TempDir dir;
-        RunOptions options{.args = {"-qq", "-o", dir.path + "/trace", "-e", "trace=select,pselect6",
-                                    "-e", "inject=select,pselect6:delay_exit=500000", "--",
-                                    DOVRIN_BINARY},
-                           .program = "/usr/bin/strace"};
-        const std::string record = PrepareStall(dir, options);
-        ASSERT_FALSE(record.empty()) << shown;
-        Job job = StartJob(options);
-        ASSERT_TRUE(WaitForOutput(job, BannerLines().back() + "\r\n", 0, 10)) << shown;
-        // The job's group: strace, which blocks the signals that would end it (-o), and the run.
-        const pid_t group = ForegroundGroup(job);
-        const auto sent = std::chrono::steady_clock::now();
-        ASSERT_EQ(kill(-group, signal), 0) << shown;
-        usleep(100000);
-        Type(job, "\x13");
-        while (kill(-group, 0) == 0 && std::chrono::steady_clock::now() - sent < 3s) {
-            usleep(1000); // until the shell has reaped strace, which has reaped the run
+    std::vector<int> users = {-1};
+    if (CanRunAsAnother) {
+        users.push_back(Nobody);
+    }
+    for (const int uid : users) {
+        for (const int signal : {SIGTERM, SIGHUP}) {
+            const std::string shown =
+                "signal " + std::to_string(signal) + (uid >= 0 ? ", as another user" : "");
+            TempDir dir;
+            RunOptions options;
+            const std::string record = PrepareStall(dir, options);
+            ASSERT_FALSE(record.empty()) << shown;
+            RunAs(uid, dir, options);
+            options.args = {"-qq",
+                            "-o",
+                            "/dev/null",
+                            "-e",
+                            "trace=select,pselect6",
+                            "-e",
+                            "inject=select,pselect6:delay_exit=500000",
+                            "--",
+                            options.program};
+            options.program = "/usr/bin/strace";
+            Job job = StartJob(options);
+            ASSERT_TRUE(WaitForOutput(job, BannerLines().back() + "\r\n", 0, 10)) << shown;
+            // The job's group: strace, which blocks the signals that would end it (-o), and the
+            // run.
+            const pid_t group = ForegroundGroup(job);
+            const auto sent = std::chrono::steady_clock::now();
+            ASSERT_EQ(kill(-group, signal), 0) << shown;
+            usleep(100000);
+            Type(job, "\x13");
+            while (kill(-group, 0) == 0 && std::chrono::steady_clock::now() - sent < 3s) {
+                usleep(1000); // until the shell has reaped strace, which has reaped the run
+            }
+            EXPECT_LT(std::chrono::steady_clock::now() - sent, 1500ms) << shown;
+            Type(job, "\x11");
+            const RunResult ended = EndJob(job);
+            EXPECT_EQ(ended.status, 128 + signal) << shown;
+            EXPECT_EQ(ReadFile(record), Record1992()) << shown;
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - sent, 1500ms) << shown;
-        Type(job, "\x11");
-        const RunResult ended = EndJob(job);
-        EXPECT_EQ(ended.status, 128 + signal) << shown;
-        EXPECT_EQ(ReadFile(record), Record1992()) << shown;
     }
 }
 #endif

@@ -38,8 +38,8 @@ volatile std::sig_atomic_t BackgroundWriteStops = 0;
 
 // The terminal opened once more, non-blocking, so that one held by Ctrl-S cannot keep a handler
 // waiting, even when it is held right after select said it took output; -1 where it could not be
-// opened again (another user's terminal, after su, or a system without /proc), or where the
-// record would have had no descriptor left.
+// opened again (another user's terminal that is not the controlling one, or a system without
+// /proc), or where the record would have had no descriptor left.
 int Terminal = -1;
 
 // Every signal whose default action ends the process, but SIGPIPE and SIGXFSZ, which the run
@@ -192,6 +192,19 @@ void CatchIfDefault(int signal) {
     }
 }
 
+// Standard error's terminal, opened again non-blocking, or -1. By its name in /proc; where that
+// is another user's terminal (after su), which only its owner may open, as the controlling
+// terminal, which anyone may, where standard error is that terminal (tcgetpgrp answers only
+// for the controlling terminal).
+int OpenTerminalAgain() {
+    constexpr int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    const int byName = open("/proc/self/fd/2", flags);
+    if (byName >= 0 || tcgetpgrp(STDERR_FILENO) < 0) {
+        return byName;
+    }
+    return open("/dev/tty", flags);
+}
+
 void CatchSignals() {
     sigemptyset(&OutputStop);
     sigaddset(&OutputStop, SIGTTOU);
@@ -199,7 +212,7 @@ void CatchSignals() {
     // the shell and the rest of a pipeline never see. The record comes first: the descriptor is
     // kept only while one more remains for the time zone and then the record, which take one
     // at a time. Under a limit as low as 4 the run does without it.
-    const int terminal = open("/proc/self/fd/2", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int terminal = OpenTerminalAgain();
     const int spare = terminal >= 0 ? open("/", O_RDONLY | O_CLOEXEC) : -1;
     if (spare >= 0) {
         close(spare);
