@@ -3,6 +3,7 @@
 // run are signals.cpp's.
 #include "host/host.h"
 #include "host/posix/clock.h"
+#include "host/posix/output.h"
 #include "host/posix/signals.h"
 
 #include <cerrno>
@@ -21,28 +22,6 @@ constexpr char Separator = '/';
 
 int ArgumentCount = 0;
 char** Arguments = nullptr;
-
-// All of `bytes` to `fd`, in as many writes as it takes; false when one fails (closed, full, or
-// a pipe nobody reads: SIGPIPE is ignored). A descriptor that another program left non-blocking
-// gives EAGAIN where a slow or held terminal would have kept the write waiting: it waits here
-// instead, as long as it takes, and nothing is dropped.
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(fd, bytes, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && TakesOutput(fd, true)) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -156,7 +135,9 @@ HostConsole HostOpenConsole() {
 
 void HostWriteConsole(const char* bytes, std::size_t size) {
     // Where it cannot go, there is nowhere to show it: the console has no failure path.
+    OutputBegins(bytes, size);
     static_cast<void>(WriteAll(STDERR_FILENO, bytes, size));
+    OutputEnded();
 }
 
 void HostSetConsoleAttribute(std::uint8_t /*attribute*/) {} // a terminal takes sequences
