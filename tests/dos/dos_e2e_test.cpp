@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/wait.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -166,6 +168,9 @@ std::string BatchFile() {
     return batch.str();
 }
 
+// The cases take a few seconds; a DOSBox still running after this has hung.
+constexpr int DosBoxSeconds = 60;
+
 // One DOSBox run for every case, made once for all the tests below.
 class DosBox : public testing::Test {
   protected:
@@ -212,7 +217,9 @@ class DosBox : public testing::Test {
         // nothing; timeout catches a run that hangs the emulator.
         const std::string command =
             "cd " + Root.string() +
-            " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TZ=UTC timeout 60 env"
+            " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TZ=UTC timeout " +
+            std::to_string(DosBoxSeconds) +
+            " env"
             " LD_PRELOAD=" DOVRIN_FAKETIME_LIBRARY " FAKETIME='@1992-03-03 09:05:07'"
             " FAKETIME_DONT_FAKE_MONOTONIC=1 " DOVRIN_DOSBOX " -conf " DOVRIN_DOSBOX_CONF
             " -c 'mount c " +
@@ -223,6 +230,9 @@ class DosBox : public testing::Test {
         std::cout << "DOSBox ran " << Cases().size() << " cases in "
                   << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()
                   << " ms\n";
+        ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 124)
+            << "timed out: DOSBox was ended after " << DosBoxSeconds << " s\n"
+            << ReadFile(Root / "dosbox.log");
         ASSERT_EQ(status, 0) << ReadFile(Root / "dosbox.log");
         After = Take(drive);
     }

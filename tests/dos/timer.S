@@ -13,6 +13,7 @@
    The counts are kept in the BIOS's inter-application area at 40:F2, beside SCREEN.EXE's count
    of bells at 40:F0. */
 #include "high_halves.inc"
+#include "tail_file.inc"
     .code16
     .text
     .globl Start
@@ -94,36 +95,7 @@ Begin:
     je 1b
     cmpb $'\r', %al
     je Install
-    decw %si
-    movw %si, %dx
-2:  lodsb
-    cmpb $' ', %al
-    ja 2b
-    movb $0, -1(%si)
-    movw $0x3C00, %ax
-    xorw %cx, %cx
-    int $0x21
-    jc Fail
-    movw %ax, %bx
-    pushw %ds
-    movw $0x40, %ax
-    movw %ax, %ds
-    movw $Ticks, %dx
-    movw $6, %cx
-    movb $0x40, %ah
-    int $0x21
-    popw %ds
-    jc Fail
-    cmpw $6, %ax
-    jne Fail
-    movb $0x3E, %ah
-    int $0x21
-    jc Fail
-    movw $0x4C00, %ax
-    int $0x21
-Fail:
-    movw $0x4C01, %ax
-    int $0x21
+    WriteTailFile $0x40, $Ticks, $6
 
 Install:
     movw $0x3508, %ax
