@@ -136,9 +136,9 @@ rm -f 'My Hub/LASTTIME.TXT'
 failed="$hub\""
 check 07 failure 1 "dovrin \"$hub\\\""
 [ -z "$(find . -name LASTTIME.TXT)" ] || fail "PowerShell 5's quoting wrote $(find . -name LASTTIME.TXT)"
-# A lone surrogate is no name: nothing is created, and the message shows it as "?". In an
+# A lone surrogate is no name: nothing is created, and the message shows it as one "?". In an
 # argument after the directory it is never looked at.
-failed='???x'
+failed='?x'
 before=$(ls -A)
 check 07 failure 1 'dovrin {U+D800}x'
 [ "$(ls -A)" = "$before" ] || fail "a lone surrogate created $(ls -A)"
