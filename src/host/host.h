@@ -10,17 +10,18 @@
 // The command tail as the host hands it over.
 struct HostTail {
     std::span<const char* const> pieces;
-    // True where the line is already split (POSIX argv, the Windows command line as its C runtime
-    // splits it): each non-empty piece is one argument as it stands. False where the host hands
-    // over the raw line (DOS): the pieces are split by the run's own rule.
-    bool split;
+    // True where the host has split the line already (POSIX argv, the Windows command line as
+    // its C runtime splits it): each non-empty piece is one argument as it stands. False where
+    // the host hands over the raw line (DOS): the pieces are split by the run's own rule.
+    bool hostSplit;
     // True where the host may have cut the line at its end (DOS, whose shell passes at most
     // 126 characters; a Windows line past the longest Windows holds): an argument that runs to
     // the end of the last piece may be incomplete, and blanks or switches at the end may hide
     // the directory that followed them.
     bool mayBeCut = false;
-    // True where users give long options (POSIX): --help and --version are switches there. On
-    // DOS and Windows they stay directory names, as every other long argument does everywhere.
+    // True where users give long options (POSIX): --help and --version are answered there, on
+    // standard output. On DOS and Windows they stay directory names, as every other long
+    // argument does everywhere.
     bool longOptions = false;
 };
 
@@ -100,7 +101,7 @@ bool HostCutFile(HostFile file, std::size_t size);
 bool HostCloseFile(HostFile file);
 
 // Sends bytes to standard output, apart from the console; true only when all were written. The
-// version line is all that goes there.
+// answers to --help and --version are all that goes there.
 bool HostWriteOutput(const char* bytes, std::size_t size);
 
 // Opens the console's destination: standard error, or the screen itself.

@@ -6,7 +6,7 @@
 // been shut down goes on calling into its WebAssembly for a while, and crashes the next one.
 // The emulator also crashes by itself now and then ("unreachable" in its WebAssembly, with a
 // program that does nothing as well, in about one start of five): such a crash, and only that,
-// is tried again in a fresh process, at most three times in all.
+// is tried again in a fresh process, up to five starts in all.
 'use strict';
 const assert = require('node:assert');
 const childProcess = require('node:child_process');

@@ -1,8 +1,8 @@
 // The whole run against the fake host, from any input: a command tail of any number of pieces,
 // of any length and bytes, split or raw and perhaps cut, with long options or not; either path
-// separator; a standard output that takes the version line or not; each kind of console the hosts
-// report, in any start attribute; any clock reading; a file fault at any step. Beyond what the
-// sanitizers catch, what must hold of every run is checked, and a failure aborts.
+// separator; a standard output that takes the long options' answers or not; each kind of console
+// the hosts report, in any start attribute; any clock reading; a file fault at any step. Beyond
+// what the sanitizers catch, what must hold of every run is checked, and a failure aborts.
 #include "fake_host.h"
 #include "record/last_time_file.h"
 #include "run/command_line.h"
@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((shape & 8u) != 0) {
         host.console.noColor = "1";
     }
-    host.tailSplit = (shape & 1u) != 0;
+    host.tailHostSplit = (shape & 1u) != 0;
     host.tailMayBeCut = (shape & 2u) != 0;
     host.tailLongOptions = (shape & 16u) != 0;
     host.pathSeparator = (shape & 32u) != 0 ? '/' : '\\';
@@ -194,20 +194,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const int status = RunToEnd([] { RunSequence(); });
     const CommandOutcome outcome =
-        DecideCommandLine({host.tail, host.tailSplit, host.tailMayBeCut, host.tailLongOptions});
+        DecideCommandLine({host.tail, host.tailHostSplit, host.tailMayBeCut, host.tailLongOptions});
     const std::string path = std::string(outcome.path) + std::string(outcome.pathEnd);
 
-    // The version only where the host takes long options: its line on standard output and
-    // status 0, or status 1 when standard output takes nothing; no console, clock or file.
-    if (outcome.action == CommandAction::ShowVersion) {
+    // --help and --version only where the host takes long options: the help text or the version
+    // line on standard output and status 0, or status 1 when standard output takes nothing; no
+    // console, clock or file.
+    const bool printsHelp = outcome.action == CommandAction::PrintHelp;
+    if (printsHelp || outcome.action == CommandAction::PrintVersion) {
         Check(host.tailLongOptions);
         Check(status == (host.outputFails ? 1 : 0));
         Check(host.calls == std::vector<std::string>{"tail", "output"});
-        Check(host.output == (host.outputFails ? "" : "dovrin " DOVRIN_VERSION "\n"));
+        if (host.outputFails) {
+            Check(host.output.empty());
+        } else if (printsHelp) {
+            Check(host.output.ends_with(std::string(HelpEnd) + "\n") &&
+                  host.output.find('\x1b') == std::string::npos);
+        } else {
+            Check(host.output == "dovrin " DOVRIN_VERSION "\n");
+        }
         Check(host.screen.empty() && host.attributes.empty());
         return 0;
     }
-    Check(host.output.empty()); // standard output takes the version line alone
+    Check(host.output.empty()); // standard output takes the long options' answers alone
 
     Check(status == 0 || status == 1 || status == 2);
     bool created = false;

@@ -72,7 +72,7 @@ void HostStart(int /*argc*/, char** /*argv*/) {
 
 HostTail HostCommandTail() {
     // One line, split by the run's own rule.
-    return {.pieces = TailPieces, .split = false, .mayBeCut = DosTailLength >= LongestTail};
+    return {.pieces = TailPieces, .hostSplit = false, .mayBeCut = DosTailLength >= LongestTail};
 }
 
 bool HostReadClock(HostClockReading* reading) {

@@ -55,10 +55,10 @@ void HostStart(int argc, char** argv) {
 HostTail HostCommandTail() {
     // The shell has split the line; its users give --help and --version.
     if (ArgumentCount < 2) {
-        return {.pieces = {}, .split = true, .longOptions = true};
+        return {.pieces = {}, .hostSplit = true, .longOptions = true};
     }
     return {.pieces = {Arguments + 1, static_cast<std::size_t>(ArgumentCount - 1)},
-            .split = true,
+            .hostSplit = true,
             .longOptions = true};
 }
 

@@ -76,7 +76,7 @@ void HostStart(int /*argc*/, char** /*argv*/) {
 }
 
 HostTail HostCommandTail() {
-    return {.pieces = {Arguments.pieces, Arguments.count}, .split = true, .mayBeCut = LineCut};
+    return {.pieces = {Arguments.pieces, Arguments.count}, .hostSplit = true, .mayBeCut = LineCut};
 }
 
 bool HostReadClock(HostClockReading* reading) {
