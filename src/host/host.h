@@ -52,7 +52,8 @@ enum class HostConsoleKind : std::uint8_t {
 struct HostConsole {
     HostConsoleKind kind;
     // What the run starts in: the attribute under the cursor on the PC screen, what new text
-    // gets on a Windows console, and the PC default where neither is known.
+    // gets on a Windows console, and the PC default where neither is known. A terminal always
+    // starts in its own colours, which stand for the PC default.
     std::uint8_t cellAttribute;
     const char* term;    // TERM, or nullptr; only a terminal heeds it
     const char* noColor; // NO_COLOR, or nullptr

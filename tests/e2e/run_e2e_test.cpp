@@ -193,6 +193,17 @@ TEST(Run, StandardErrorThatIsNoTerminalGetsAPlainLog) {
          {"a\ab"},
          1,
          FailureRows("a?b/LASTTIME.TXT")},
+        {"2>file, one \"?\" a character: C1, direction, line end, surrogate; one a stray byte",
+         true,
+         ErrorTo::File,
+         {"a\xc2\x85"
+          "b\xe2\x80\xae"
+          "c\xe2\x80\xa9"
+          "d\xed\xa0\x80"
+          "e\xe2\x82"},
+         1,
+         FailureRows("a?b?c?d?e??"
+                     "/LASTTIME.TXT")},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -230,8 +241,9 @@ TEST(Run, TheBannerIsOutBeforeTheRecordIsOpened) {
     EXPECT_EQ(lines[banner].find(SuccessLine()), std::string::npos) << "the banner on its own";
 }
 
-// A path's bytes reach the terminal only as well-formed text; controls of every kind, and bytes
-// that are not UTF-8, show as "?".
+// A path's bytes reach the terminal only as well-formed text; controls of every kind, the
+// characters that reorder a line or end it, and bytes that are not UTF-8 show as "?": one for
+// each character, one for each byte that begins none.
 TEST(Run, ControlBytesInAPathNeverReachTheTerminal) {
     struct Case {
         std::string directory;
@@ -246,10 +258,18 @@ TEST(Run, ControlBytesInAPathNeverReachTheTerminal) {
          "?0;title?"},
         {"\xc2\x9b"
          "2J",
-         "??2J"},
+         "?2J"},
         {"\xff\xfe", "??"},
         {"\x1b[2J\x01\x7f", "?[2J??"},
-        {"\xed\xa0\x80", "???"},
+        {"\xed\xa0\x80", "?"},
+        {"\xe0\x80\xaf", "???"},
+        {"a\xe2\x80\xae"
+         "b\xe2\x80\xa8"
+         "c\xd8\x9c",
+         "a?b?c?"},
+        {"\xe2\x81\xa6\xe2\x80\x8f"
+         "x\xe2\x81\xa9",
+         "??x?"},
         {"a\ab", "a?b"}, // part of the name: no second bell
     };
     for (const Case& c : cases) {

@@ -297,18 +297,19 @@ TEST(ReadCommandLine, SetsTargetPathOrEndsTheRun) {
 
 TEST(ShowHelp, AnEmptyLineThenTheHelpInWhiteAndStatus2) {
     ResetFake();
+    Fake().console.kind = HostConsoleKind::Console;
     Fake().console.cellAttribute = 0x17;
     ConsoleStart();
     SavedAttribute = CurrentAttribute;
     SetColor(13);
     EXPECT_EQ(RunToEnd([] { ShowHelp(); }), 2);
     const std::vector<std::string> help = HelpLines();
-    // A terminal shows its own colours as light grey on black: the blue background is sent.
-    std::string expected = "\x1b[95;44m" + help[0] + "\r\n\x1b[1;39m";
+    // {XX} marks each attribute the console is given: the blue background kept throughout.
+    std::string expected = "{1D}" + help[0] + "\r\n{1F}";
     for (std::size_t i = 1; i < help.size(); ++i) {
         expected += help[i] + "\r\n";
     }
-    EXPECT_EQ(Fake().screen, expected + "\x1b[0m");
+    EXPECT_EQ(Fake().screen, expected + "{17}");
     // White over the saved background; the saved attribute is not put back on this ending.
     EXPECT_EQ(CurrentAttribute, 0x1F);
 }
