@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include "expected.h"
+#include "lease_holder.h"
 
 #include <gtest/gtest.h>
 
@@ -278,92 +279,9 @@ TEST(Run, ControlBytesInAPathNeverReachTheTerminal) {
     ExpectOnlySgrAndText(run.raw, true);
 }
 
-// What a process of the test's own does with the read lease it holds on the record, as a file
-// server's opportunistic lock, once the kernel tells it (SIGIO) that someone opens it to write.
-enum class Holder {
-    LetsGo,
-    NeverLetsGo,                // until the kernel breaks the lease
-    PutsAFifoInTheRecordsPlace, // then lets go
-};
-
-// The holder, ended and reaped at the end of the test whatever happened.
-struct LeaseHolder {
-    int pid = -1;
-    int report = -1;   // the holder's news: the lease's errno (0 when taken), then 't' once told
-    std::string error; // why no lease is held
-
-    LeaseHolder(const std::string& file, Holder how) {
-        int ends[2];
-        if (pipe2(ends, O_CLOEXEC) != 0) {
-            error = std::string("pipe2: ") + std::strerror(errno);
-            return;
-        }
-        pid = fork();
-        if (pid == 0) {
-            sigset_t io;
-            sigemptyset(&io);
-            sigaddset(&io, SIGIO);
-            sigprocmask(SIG_BLOCK, &io, nullptr);
-            const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-            const int taken = fd >= 0 && fcntl(fd, F_SETLEASE, F_RDLCK) == 0 ? 0 : errno;
-            [[maybe_unused]] ssize_t ignored = write(ends[1], &taken, sizeof taken);
-            int signal = 0;
-            if (taken != 0 || sigwait(&io, &signal) != 0) {
-                _exit(1);
-            }
-            if (how == Holder::PutsAFifoInTheRecordsPlace) {
-                const std::string fifo = file + ".fifo";
-                if (mkfifo(fifo.c_str(), 0644) != 0 || rename(fifo.c_str(), file.c_str()) != 0) {
-                    _exit(1);
-                }
-            }
-            if (how != Holder::NeverLetsGo) {
-                fcntl(fd, F_SETLEASE, F_UNLCK);
-            }
-            ignored = write(ends[1], "t", 1);
-            for (;;) {
-                pause();
-            }
-        }
-        close(ends[1]);
-        report = ends[0];
-        int taken = -1;
-        if (pid < 0) {
-            error = std::string("fork: ") + std::strerror(errno);
-        } else if (!Readable(5) || read(report, &taken, sizeof taken) != sizeof taken) {
-            error = "the holder did not say whether it holds the lease";
-        } else if (taken != 0) {
-            error = std::string("F_SETLEASE: ") + std::strerror(taken);
-        }
-    }
-    ~LeaseHolder() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (report >= 0) {
-            close(report);
-        }
-    }
-    LeaseHolder(const LeaseHolder&) = delete;
-    LeaseHolder& operator=(const LeaseHolder&) = delete;
-
-    bool Readable(int seconds) const {
-        pollfd ready{report, POLLIN, 0};
-        return poll(&ready, 1, seconds * 1000) == 1;
-    }
-    // Whether the holder was told to let go, and did what it does then.
-    bool Told() const {
-        char told = 0;
-        return Readable(0) && read(report, &told, 1) == 1 && told == 't';
-    }
-};
-
 // A record that another program holds a lease on is waited for, as any other program's open
 // waits: until the holder lets go, or the kernel breaks the lease after lease-break-time. The
-// file is opened again as itself, not by its name: a FIFO put in its place meanwhile is never
-// opened, so it cannot keep the run waiting for a reader. The holder owns the file (it is the
-// test), so no privilege is needed.
+// holder owns the file (it is the test), so no privilege is needed.
 TEST(Run, ARecordLeasedByAnotherProgramIsWaitedFor) {
     const int breakTime = std::atoi(ReadFile("/proc/sys/fs/lease-break-time").c_str());
     struct Case {
@@ -376,6 +294,8 @@ TEST(Run, ARecordLeasedByAnotherProgramIsWaitedFor) {
     const Case cases[] = {
         {"a holder that lets go when told", Holder::LetsGo, 0, 0, 10},
         {"a holder that never lets go", Holder::NeverLetsGo, 0, breakTime - 1.0, breakTime + 15.0},
+        // The file opened is then no longer the one its name names: refused, the FIFO
+        // untouched.
         {"a holder that puts a FIFO in the record's place when told",
          Holder::PutsAFifoInTheRecordsPlace, 1, 0, 10},
     };

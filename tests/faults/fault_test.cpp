@@ -2,6 +2,7 @@
 // and "Successful!" only when the 64 bytes are on the disk, otherwise the one failure report.
 #include "expected.h"
 #include "harness.h"
+#include "lease_holder.h"
 
 #include <gtest/gtest.h>
 
@@ -668,6 +669,38 @@ TEST(Faults, NamesChangedAroundTheOpenNeverAimTheRunAtAnotherFile) {
             EXPECT_EQ(Exists(file) ? ReadFile(file) : "none", c.left);
         }
     }
+}
+
+// A record that another program holds a lease on is waited for, but not by opening its name
+// again: a FIFO put in its place before that (here as the holder is told, while strace holds
+// the run's next open of the name back) would keep a blocking open waiting for a reader for
+// ever. It is refused at once, and left as it is.
+TEST(Faults, AFifoPutInPlaceOfALeasedRecordIsNeverWaitedOn) {
+    TempDir dir;
+    const std::string file = dir.path + "/LASTTIME.TXT";
+    WriteFile(file, Old);
+    LeaseHolder holder(file, Holder::PutsAFifoInTheRecordsPlace);
+    if (!holder.error.empty()) {
+        GTEST_SKIP() << "the kernel gives no read lease on a file in " << dir.path << ": "
+                     << holder.error;
+    }
+    const std::string log = dir.path + "/log";
+    const int err = OpenLog(log);
+    const RunOptions options{.args = {"-o", dir.path + "/trace", "-P", "LASTTIME.TXT", "-e",
+                                      "trace=openat", "-e",
+                                      "inject=openat:delay_enter=1000000:when=2", DOVRIN_BINARY},
+                             .directory = dir.path,
+                             .program = "/usr/bin/strace"};
+    const int pid = StartDovrin(options, err);
+    close(err);
+    EXPECT_EQ(WaitDovrin(pid, options, 10), 1) << "-1: still waiting after 10 s";
+    const std::string trace = ReadFile(dir.path + "/trace");
+    EXPECT_NE(trace.find("EAGAIN"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("(DELAYED)"), std::string::npos) << trace;
+    EXPECT_TRUE(holder.Told()) << "the holder was not told";
+    EXPECT_EQ(WithoutStraceNotices(ReadFile(log)), ExpectedLog({FailureLine("LASTTIME.TXT"), ""}));
+    struct stat info {};
+    EXPECT_TRUE(lstat(file.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
 }
 
 TEST(Faults, ALinkedDirectoryInThePathStillWorks) {
