@@ -515,6 +515,18 @@ TEST(Faults, StandardErrorPointedAtTheRecordIsAFailure) {
         const std::string log = ExpectedLog({FailureLine("LASTTIME.TXT"), ""});
         EXPECT_EQ(ReadFile(file), c.existing && c.append ? Old + log : log);
     }
+    // Standard error closed (2>&-): the record takes descriptor 2, and is no standard error.
+    TempDir dir;
+    const std::string log = dir.path + "/log";
+    const int err = OpenLog(log);
+    const RunOptions options{.args = {"-c", "exec \"$0\" 2>&-", DOVRIN_BINARY},
+                             .directory = dir.path,
+                             .program = "/bin/sh"};
+    const int pid = StartDovrin(options, err);
+    close(err);
+    EXPECT_EQ(WaitDovrin(pid, options, 10), 0);
+    EXPECT_EQ(ReadFile(log), "");
+    EXPECT_EQ(ReadFile(dir.path + "/LASTTIME.TXT").substr(0, Prefix.size()), Prefix);
 }
 
 // The run under strace, once strace has started it (strace starts children of its own first,
