@@ -110,7 +110,10 @@ int OpenRecord(const char* name) {
 // means another file written through it: a link planted by whoever can write the directory would
 // aim the run at that file. Looked at on the open file and again by the name, no link followed,
 // so that a planted link removed (or put back) around the open is seen: once both agree, the
-// file's one name is the one the user gave, whatever is done to names afterwards.
+// file's one name is the one the user gave, whatever is done to names afterwards. Linux lowers
+// the count of links a moment before the name it removes leaves its cache of names, so a look
+// that lands in that moment, while the planted link is being removed, still passes: rare
+// against a loop that links and unlinks, but not never, and no look at a name can avoid it.
 bool HasOnlyThisName(const char* name, const struct stat& opened) {
     struct stat named {};
     return opened.st_nlink <= 1 && fstatat(AT_FDCWD, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
