@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -223,11 +224,19 @@ int main(void) {
     if (ok) {
         fd = open("LASTTIME.TXT", O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     }
+    /* The file opened has one name, the one given, looked at again after the open; and it is
+       not standard error. */
+    struct stat opened, named, error;
+    ok = fd >= 0 && fstat(fd, &opened) == 0 && opened.st_nlink <= 1 &&
+         fstatat(AT_FDCWD, "LASTTIME.TXT", &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino && named.st_nlink <= 1 &&
+         (terminal || fd == 2 || fstat(2, &error) != 0 || error.st_dev != opened.st_dev ||
+          error.st_ino != opened.st_ino);
     struct rlimit limit;
-    ok = fd >= 0 &&
+    ok = ok &&
          !(getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
            limit.rlim_cur < 64) &&
-         write(fd, record, 64) == 64 && ftruncate(fd, 64) == 0;
+         write(fd, record, 64) == 64 && (opened.st_size <= 64 || ftruncate(fd, 64) == 0);
     ok = fd >= 0 && fsync(fd) == 0 && close(fd) == 0 && ok;
     if (!ok) {
         put("\033[5;91mUnable to write LASTTIME.TXT!\r\n\033[0m\r\n\a",
