@@ -199,14 +199,23 @@ constexpr int SixteenKiB = 1024;
 
 // The paragraphs DOVRIN.EXE's header asks for, its PSP's included: the image and the minimum
 // after it. A load takes somewhat more (the environment's copy, block headers).
-int HeaderParagraphs() {
+int HeaderWord(std::size_t at) {
     const std::string exe = ReadFile(DOVRIN_DOS_BUILD "/DOVRIN.EXE");
-    const auto word = [&](std::size_t at) {
-        return int(static_cast<unsigned char>(exe.at(2 * at))) |
-               int(static_cast<unsigned char>(exe.at(2 * at + 1))) << 8;
-    };
-    const int image = int(exe.size()) - 16 * word(4);
-    return 16 + (image + 15) / 16 + word(5);
+    return int(static_cast<unsigned char>(exe.at(2 * at))) |
+           int(static_cast<unsigned char>(exe.at(2 * at + 1))) << 8;
+}
+
+int HeaderParagraphs() {
+    const int lastPage = HeaderWord(1);
+    const int image =
+        512 * HeaderWord(2) - (lastPage != 0 ? 512 - lastPage : 0) - 16 * HeaderWord(4);
+    return 16 + (image + 15) / 16 + HeaderWord(5);
+}
+
+// What FreeDOS's kernel gives it: the image read by whole 512-byte pages, as the header counts
+// them, where MS-DOS goes by the bytes the last page holds.
+int FreeDosParagraphs() {
+    return 16 + (512 * HeaderWord(2) - 16 * HeaderWord(4)) / 16 + HeaderWord(5);
 }
 
 // 16 KiB first, then from a little above what the header asks for down by one paragraph, until
@@ -791,6 +800,7 @@ TEST_F(FreeDos, MidnightAtEachDosCall) {
 // and DOS's copy of the environment, in a block of its own.
 TEST_F(FreeDos, SixteenKibibytesFreeAreEnough) {
     const Booted& booted = Ran("memory");
+    std::vector<int> stated; // the least each case loads in
     for (const MemoryCase& c : MemoryCases) {
         SCOPED_TRACE(c.name);
         const std::vector<Report> reports = ReadReports(booted.a / "R" / (c.name + ".RES"));
@@ -819,14 +829,33 @@ TEST_F(FreeDos, SixteenKibibytesFreeAreEnough) {
         ASSERT_EQ(reports.back().termination, 0xFF) << "the list did not reach a load that failed";
         ASSERT_GT(least, 0) << "nothing below 16 KiB loaded";
         EXPECT_TRUE(OnA(booted, "MEM/LASTTIME.TXT") == Record1992());
-        EXPECT_EQ(block, HeaderParagraphs());
-        EXPECT_EQ(least, HeaderParagraphs() + 1 + environment)
-            << "the header's paragraphs, the environment's copy and its block's header";
+        EXPECT_EQ(block, FreeDosParagraphs());
+        EXPECT_EQ(least, FreeDosParagraphs() + 1 + environment)
+            << "the program's block, the environment's copy and its block's header";
+        stated.push_back(least);
         std::cout << "DOVRIN.EXE runs with " << least << " paragraphs free (" << least * 16
                   << " bytes), not with " << least - 1 << "; its header asks for "
                   << HeaderParagraphs() << " with the PSP, its block had " << block
                   << ", the environment's copy " << environment << "\n";
     }
+    // The guide states these figures; they change with the program's size.
+    ASSERT_EQ(stated.size(), 2u);
+    std::string guide;
+    for (std::istringstream words(ReadFile(DOVRIN_DOS_GUIDE)); words;) {
+        std::string word;
+        if (words >> word) {
+            guide += word + " ";
+        }
+    }
+    const auto states = [&](const std::string& phrase) {
+        EXPECT_NE(guide.find(phrase), std::string::npos)
+            << "doc/DOVRIN.TXT.in: \"" << phrase << "\"";
+    };
+    states("asks DOS for " + std::to_string(HeaderParagraphs()) + " paragraphs");
+    states("gives it " + std::to_string(FreeDosParagraphs()));
+    states("ran with " + std::to_string(stated[0]) + " paragraphs free");
+    states("not with " + std::to_string(stated[0] - 1) + ";");
+    states("with " + std::to_string(stated[1]) + " and not " + std::to_string(stated[1] - 1));
 }
 
 // Every run of every RUNS list, a Ctrl-C's and a critical error's among them, left a kibibyte
