@@ -179,11 +179,10 @@ bool HostWriteOutput(const char* bytes, std::size_t size) {
 }
 
 HostConsole HostOpenConsole() {
-    EndIfInterrupted();
     StartCell = 0x07;
     Console = WinOpenConsole();
     ConsoleTakesAttributes = Console != nullptr && WinTextAttribute(Console, &StartCell);
-    EndIfInterrupted();
+    EndIfInterrupted(); // before the banner, once there is an attribute to put back
     if (!ConsoleTakesAttributes) {
         // No console: plain UTF-8 to standard error, a log (LF, no bell).
         Console = WinStandardError(); // StartCell is still 0x07: set only on success
