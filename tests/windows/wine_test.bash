@@ -108,8 +108,9 @@ wine_test_start() {
         pause "$bound"
         echo "FAILED: timed out after $bound s" >&2
         : >"$work/timed-out"
-        wineserver -k 2>/dev/null
+        # The test ends as soon as what it waits for is ended.
         kill -TERM $$
+        wineserver -k 2>/dev/null
     ) &
     watchdog=$!
 }
