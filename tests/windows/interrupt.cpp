@@ -94,8 +94,31 @@ COORD Cursor() {
     return info.dwCursorPosition;
 }
 
+// Starts that needed another try: under load wine now and then refuses a call for a moment.
+int Retries = 0;
+DWORD RetryError = 0;
+
+// Calls `call` until it succeeds, five times at the most; the last error where it never did.
+template <typename Call>
+DWORD Tried(Call call) {
+    for (int tries = 0;; ++tries) {
+        if (call()) {
+            return 0;
+        }
+        const DWORD error = GetLastError();
+        if (tries == 4) {
+            return error == 0 ? ERROR_GEN_FAILURE : error;
+        }
+        ++Retries;
+        RetryError = error;
+        Sleep(200);
+    }
+}
+
 struct Run {
     bool started = false;
+    const char* refused = ""; // the call that could not start it
+    DWORD error = 0;
     DWORD status = 0;
     double took = 0;   // milliseconds from the start to the end
     double banner = 0; // milliseconds from the banner to the end
@@ -108,7 +131,9 @@ struct Run {
 Run RunOnce(const std::string& command, const char* old, double delay, bool afterBanner,
             DWORD event, DWORD wait) {
     Run run;
-    if (CopyFileA(old, "LASTTIME.TXT", FALSE) == 0) {
+    run.error = Tried([&] { return CopyFileA(old, "LASTTIME.TXT", FALSE) != 0; });
+    if (run.error != 0) {
+        run.refused = "CopyFile";
         return run;
     }
     STARTUPINFOA startup{};
@@ -118,8 +143,12 @@ Run RunOnce(const std::string& command, const char* old, double delay, bool afte
     line.push_back('\0');
     const COORD before = Cursor();
     double start = Now();
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &process) == 0) {
+    run.error = Tried([&] {
+        return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &startup, &process) != 0;
+    });
+    if (run.error != 0) {
+        run.refused = "CreateProcess";
         return run;
     }
     run.started = true;
@@ -241,8 +270,11 @@ int main(int argc, char** argv) {
         const bool isNew = !isOld && record.size() == 64 && record.compare(0, 36, prefix) == 0 &&
                            record.compare(60, 4, "\r\n\r\n") == 0;
         const char* wrong = nullptr;
+        char refused[64];
         if (!run.started) {
-            wrong = "could not be started";
+            std::snprintf(refused, sizeof refused, "could not be started (%s: error %lu)",
+                          run.refused, run.error);
+            wrong = refused;
         } else if (!run.ended) {
             // Its status says nothing: the process had not ended.
             ++stuck;
@@ -288,6 +320,10 @@ int main(int argc, char** argv) {
                  "half 0-%.1f ms after their banner (the rest of a run); %d broke a rule, %d "
                  "left a colour, %d had not ended after %lu ms\n",
                  runs, typical * 1.2, typical, afterBanner, broken, coloured, stuck, wait);
+    if (Retries > 0) {
+        std::fprintf(report, "%d starts needed another try (the last refused with error %lu)\n",
+                     Retries, RetryError);
+    }
     for (int kind = 0; kind < 2; ++kind) {
         const Tally& tally = tallies[kind];
         const int got = Received[kind] - receivedBefore[kind];
