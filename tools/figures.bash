@@ -1,6 +1,6 @@
 # Sourced by the checks that build the files whose sizes the texts state (tools/check-package,
-# tools/test-dos): each size that README.md, doc/dovrin.1, doc/dovrin-windows.txt.in or
-# doc/DOVRIN.TXT.in states must be within 10% of what it describes. A size is stated in one of
+# tools/test-dos): each size that README.md, CONTRIBUTING.md, doc/dovrin.1,
+# doc/dovrin-windows.txt.in or doc/DOVRIN.TXT.in states must be within 10% of what it describes. A size is stated in one of
 # two phrases, and only these are read:
 #   "NAME is about N KB" (or N KiB, or N bytes): the size of the file NAME, such as
 #     `build/default/dovrin`, `DOVRIN.EXE` or "the installed `dovrin`";
@@ -8,7 +8,7 @@
 # "about" may be left out; N may have a decimal point, or blanks or commas between thousands;
 # KB is 1000 bytes, KiB 1024. Line breaks, Markdown's backquotes and the manual's font requests
 # do not count, so a phrase may be wrapped and its name marked up.
-figures_texts=(README.md doc/dovrin.1 doc/dovrin-windows.txt.in doc/DOVRIN.TXT.in)
+figures_texts=(README.md CONTRIBUTING.md doc/dovrin.1 doc/dovrin-windows.txt.in doc/DOVRIN.TXT.in)
 
 # stated LEAD TRAIL: each size in the texts stated as LEAD (an extended regular expression), the
 # figure and its unit, then TRAIL; one a line, "TEXT: PHRASE: BYTES".

@@ -90,13 +90,35 @@ void PutText(std::string_view text, bool bells) {
         while (length < text.size() && text[length] >= 32 && text[length] < 127) {
             ++length;
         }
-        if (length == 0) {
-            const bool glyph = ShowsEveryByte && static_cast<unsigned char>(text[0]) >= 32;
-            length = glyph ? 1 : ShownLength(text);
+        if (length > 0) {
+            PutBytes(text.substr(0, length));
+            text.remove_prefix(length);
+        } else if (ShowsEveryByte && static_cast<unsigned char>(text[0]) >= 32) {
+            PutBytes(text.substr(0, 1)); // its glyph
+            text.remove_prefix(1);
+        } else {
+            const TextCharacter character = FirstCharacter(text);
+            PutBytes(character.asTyped ? text.substr(0, character.length) : "?");
+            text.remove_prefix(character.length);
         }
-        PutBytes(length > 0 ? text.substr(0, length) : "?");
-        text.remove_prefix(length > 0 ? length : 1);
     }
+}
+
+// Characters a viewer or terminal obeys although they are no control: the marks, embeddings,
+// overrides and isolates that change the direction of the text around them, and the line and
+// paragraph separators. In a name they could make a message read as another.
+constexpr bool ReordersOrEndsALine(char32_t code) {
+    return code == 0x061C || code == 0x200E || code == 0x200F || code == 0x2028 || code == 0x2029 ||
+           (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
+// The three bytes UTF-8 would give a surrogate (U+D800-U+DFFF), which no well-formed UTF-8 holds.
+bool StartsWithSurrogate(std::string_view text) {
+    return text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEDu &&
+           static_cast<unsigned char>(text[1]) >= 0xA0u &&
+           static_cast<unsigned char>(text[1]) <= 0xBFu &&
+           static_cast<unsigned char>(text[2]) >= 0x80u &&
+           static_cast<unsigned char>(text[2]) <= 0xBFu;
 }
 
 } // namespace
@@ -116,20 +138,23 @@ bool ConsoleShowsColor(HostConsoleKind kind, const char* term, const char* noCol
     return false;
 }
 
-std::size_t ShownLength(std::string_view text) {
-    const auto first = static_cast<unsigned char>(text[0]);
-    if (first < 0x80u) {
-        return first >= 32 && first != 127 ? 1 : 0;
-    }
-    // No C1 control (U+0080-U+009F), which a terminal would obey as one.
+TextCharacter FirstCharacter(std::string_view text) {
     char32_t code = 0;
     const std::size_t length = Utf8Length(text, &code);
-    return code >= 0xA0 ? length : 0;
+    if (length == 0) {
+        return {StartsWithSurrogate(text) ? std::size_t{3} : std::size_t{1}, false};
+    }
+    const bool control = code < 32 || (code >= 0x7F && code <= 0x9F);
+    return {length, !control && !ReordersOrEndsALine(code)};
 }
 
 void ConsoleStart() {
     const HostConsole console = HostOpenConsole();
-    CurrentAttribute = static_cast<TextAttribute>(console.cellAttribute & 0x7Fu);
+    // A terminal cannot tell the attribute under its cursor: a run there starts in its own
+    // colours, and as the colour rule keeps the background, no run ever changes it there.
+    CurrentAttribute = console.kind == HostConsoleKind::Terminal
+                           ? TerminalColors
+                           : static_cast<TextAttribute>(console.cellAttribute & 0x7Fu);
     // Everything the destination's kind decides, decided here.
     const bool takesAttributes =
         console.kind == HostConsoleKind::Console || console.kind == HostConsoleKind::PcScreen;

@@ -20,9 +20,10 @@ void ConsoleStart();
 // Replaces foreground and blink by the colour rule; the background survives.
 void SetColor(std::uint8_t color);
 
-// Characters at the cursor in CurrentAttribute; character 7 sounds the bell. A control
-// character, C1 ones included, or a byte that is not part of well-formed UTF-8 shows as "?". On
-// a screen that shows every byte, each from 32 up goes out as it is, DEL included.
+// Characters at the cursor in CurrentAttribute; character 7 sounds the bell. One "?" stands for
+// each character a destination would obey rather than show, and for each byte that begins no
+// well-formed UTF-8 character (see FirstCharacter). On a screen that shows every byte, each from
+// 32 up goes out as it is, DEL included.
 void WriteText(std::string_view text);
 
 // WriteText for a name the user gave, such as a path: character 7 in it is part of the name and
@@ -42,7 +43,15 @@ void ConsoleEnd();
 // TERM is not dumb.
 bool ConsoleShowsColor(HostConsoleKind kind, const char* term, const char* noColor);
 
-// How many bytes from the start of `text` (not empty) form one character to send as it is: 1
-// for a printable ASCII byte, 2 to 4 for a well-formed UTF-8 character that is not a C1 control;
-// 0 when the first byte is to be shown as "?" instead.
-std::size_t ShownLength(std::string_view text);
+// The first character of `text` (not empty) as a destination that reads UTF-8 takes it.
+struct TextCharacter {
+    std::size_t length; // its bytes: 1 to 4
+    bool asTyped;       // sent as it is; else one "?" shows in its place
+};
+
+// One character is a well-formed UTF-8 one, or the three bytes a surrogate has in UTF-8 (the form
+// the Windows host gives a lone one), or else a single byte. Only printable ones go as typed:
+// not a control (C0, DEL, C1), nor one that changes the direction of text or ends a line, which a
+// viewer obeys (U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069, U+2028, U+2029), nor a
+// surrogate or a byte of its own.
+TextCharacter FirstCharacter(std::string_view text);

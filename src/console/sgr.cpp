@@ -6,13 +6,14 @@ namespace {
 
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to ANSI order
 // (black, red, green, yellow, blue, magenta, cyan, white). Foregrounds: PC 0-7 are SGR 30-37,
-// PC 8-15 the bright SGR 90-97; backgrounds 40-47. Light grey and black, the terminal's own
-// colours, are SGR 39 and 49, and white is 1;39, so a light theme stays readable.
+// PC 8-15 the bright SGR 90-97. Light grey, the terminal's own foreground, is SGR 39, and white
+// is 1;39, so a light theme stays readable.
 constexpr char AnsiOrder[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
 constexpr unsigned DefaultForeground = TerminalColors & 0x0Fu;
-constexpr unsigned DefaultBackground = (TerminalColors >> 4) & 7u;
 constexpr unsigned BrightDefault = DefaultForeground | 8u;
+// What a sequence changes: the foreground and blink. A terminal keeps its own background.
+constexpr unsigned ForegroundAndBlink = 0x8Fu;
 
 // One parameter of the sequence, after the ESC [ that opens it.
 void Append(std::span<char, MaxSequenceLength> out, std::size_t& length, std::string_view piece) {
@@ -34,7 +35,7 @@ void AppendColor(std::span<char, MaxSequenceLength> out, std::size_t& length, ch
 
 std::size_t SgrSequence(TextAttribute shown, TextAttribute wanted,
                         std::span<char, MaxSequenceLength> out) {
-    if (shown == wanted) {
+    if (((shown ^ wanted) & ForegroundAndBlink) == 0) {
         return 0;
     }
     std::size_t length = 0;
@@ -55,16 +56,6 @@ std::size_t SgrSequence(TextAttribute shown, TextAttribute wanted,
             } else {
                 AppendColor(out, length, wantedForeground < 8 ? '3' : '9', wantedForeground);
             }
-        }
-    }
-
-    const unsigned shownBackground = (shown >> 4) & 7u;
-    const unsigned wantedBackground = (wanted >> 4) & 7u;
-    if (shownBackground != wantedBackground) {
-        if (wantedBackground == DefaultBackground) {
-            Append(out, length, "49");
-        } else {
-            AppendColor(out, length, '4', wantedBackground);
         }
     }
 

@@ -10,16 +10,17 @@
 // The command tail as the host hands it over.
 struct HostTail {
     std::span<const char* const> pieces;
-    // True where the line is already split (POSIX argv, the Windows command line as its C runtime
-    // splits it): each non-empty piece is one argument as it stands. False where the host hands
-    // over the raw line (DOS): the pieces are split by the run's own rule.
-    bool split;
+    // True where the host has split the line already (POSIX argv, the Windows command line as
+    // its C runtime splits it): each non-empty piece is one argument as it stands. False where
+    // the host hands over the raw line (DOS): the pieces are split by the run's own rule.
+    bool hostSplit;
     // True where the host may have cut the line at its end (DOS, whose shell passes at most
     // 126 characters): an argument that runs to the end of the last piece may be incomplete,
     // and blanks or switches at the end may hide the directory that followed them.
     bool mayBeCut = false;
-    // True where users give long options (POSIX): --help and --version are switches there. On
-    // DOS and Windows they stay directory names, as every other long argument does everywhere.
+    // True where users give long options (POSIX): --help and --version are answered there, on
+    // standard output. On DOS and Windows they stay directory names, as every other long
+    // argument does everywhere.
     bool longOptions = false;
 };
 
@@ -50,7 +51,8 @@ enum class HostConsoleKind : std::uint8_t {
 struct HostConsole {
     HostConsoleKind kind;
     // What the run starts in: the attribute under the cursor on the PC screen, what new text
-    // gets on a Windows console, and the PC default where neither is known.
+    // gets on a Windows console, and the PC default where neither is known. A terminal always
+    // starts in its own colours, which stand for the PC default.
     std::uint8_t cellAttribute;
     const char* term;    // TERM, or nullptr; only a terminal heeds it
     const char* noColor; // NO_COLOR, or nullptr
@@ -98,7 +100,7 @@ bool HostCutFile(HostFile file, std::size_t size);
 bool HostCloseFile(HostFile file);
 
 // Sends bytes to standard output, apart from the console; true only when all were written. The
-// version line is all that goes there.
+// answers to --help and --version are all that goes there.
 bool HostWriteOutput(const char* bytes, std::size_t size);
 
 // Opens the console's destination: standard error, or the screen itself.

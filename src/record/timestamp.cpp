@@ -23,7 +23,7 @@ Text Decimal(std::uint16_t n) {
 
 // Each field within its width, so the text is exactly 24 characters and the names are in their
 // tables. A year past 9999, or a clock set to nonsense, would give a record of another size.
-bool Fits(const HostClockReading& r) {
+bool FieldsInRange(const HostClockReading& r) {
     return r.dayOfWeek < std::size(DayNames) && r.month >= 1 && r.month <= std::size(MonthNames) &&
            r.day >= 1 && r.day <= 31 && r.hour <= 23 && r.minute <= 59 && r.second <= 60 &&
            r.year >= 1000 && r.year <= 9999;
@@ -51,7 +51,7 @@ Text FormatClock(const HostClockReading& reading) {
 
 Text FormatReading(const HostClockReading& reading) {
     Text text;
-    if (!Fits(reading)) {
+    if (!FieldsInRange(reading)) {
         return text;
     }
     Append(text, DayNames[reading.dayOfWeek]);

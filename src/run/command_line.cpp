@@ -19,15 +19,17 @@ constexpr std::string_view VersionLine = "dovrin " DOVRIN_VERSION "\n";
 constexpr std::string_view RecordName = "LASTTIME.TXT";
 constexpr std::string_view RecordInDirectory = "\\LASTTIME.TXT";
 
-constexpr std::string_view HelpLines[] = {
-    "When run with no parameters, Dovrin will create a file called",
-    "LASTTIME.TXT in the current directory which will contain the",
-    "same information as PostLink's LASTTIME.TXT.  You can also",
-    "give a directory name on the command line specifying where to",
-    "create the LASTTIME.TXT file.",
-    "",
-    "/H or /? will display this help text.",
-};
+// Stated once, for the help screen and for --help. Each line ends in LF, as standard output
+// takes it; the screen ends each as its console does.
+constexpr std::string_view HelpText =
+    "When run with no parameters, Dovrin will create a file called\n"
+    "LASTTIME.TXT in the current directory which will contain the\n"
+    "same information as PostLink's LASTTIME.TXT.  You can also\n"
+    "give a directory name on the command line specifying where to\n"
+    "create the LASTTIME.TXT file.\n"
+    "\n"
+    "/H or /? will display this help text.\n";
+static_assert(HelpText.back() == '\n', "the help screen writes each line that a LF ends");
 
 bool IsSeparator(char character) {
     return static_cast<unsigned char>(character) <= 32;
@@ -64,18 +66,21 @@ CommandOutcome DirectoryOutcome(std::string_view directory, bool mayBeCut) {
     return {action, directory, pathEnd};
 }
 
-// True when `argument` settles the outcome: a help or version switch, or a directory. Other
+// True when `argument` settles the outcome: a help switch, a long option, or a directory. Other
 // switches are passed over, but not one that may have been cut: it may be the start of a
-// directory. So may "--version", which would answer 0 where a record was meant.
-bool Decide(std::string_view argument, bool mayBeCut, bool longOptions, CommandOutcome& outcome) {
+// directory. So may "--help" or "--version", which would answer 0 where a record was meant.
+bool SettlesOutcome(std::string_view argument, bool mayBeCut, bool longOptions,
+                    CommandOutcome& outcome) {
     const bool isSwitch =
         argument.size() == 2 && SwitchChars.find(argument[0]) != std::string_view::npos;
-    if ((isSwitch && IsHelpSwitch(argument)) || (longOptions && argument == HelpOption)) {
+    if (isSwitch && IsHelpSwitch(argument)) {
         outcome = {CommandAction::ShowHelp, {}, {}};
         return true;
     }
-    if (longOptions && argument == VersionOption && !mayBeCut) {
-        outcome = {CommandAction::ShowVersion, {}, {}};
+    if (longOptions && !mayBeCut && (argument == HelpOption || argument == VersionOption)) {
+        outcome = {argument == HelpOption ? CommandAction::PrintHelp : CommandAction::PrintVersion,
+                   {},
+                   {}};
         return true;
     }
     if (isSwitch && !mayBeCut) {
@@ -85,6 +90,18 @@ bool Decide(std::string_view argument, bool mayBeCut, bool longOptions, CommandO
     return true;
 }
 
+// The answer to a long option: standard output alone, no console, and status 1 when the text
+// could not all be written.
+[[noreturn]] void EndWithOutput(std::string_view text) {
+    EndRun(HostWriteOutput(text.data(), text.size()) ? 0 : 1);
+}
+
+// What every ending but a long option's answer begins with: the console, and the banner.
+void StartConsoleWithBanner() {
+    ConsoleStart();
+    ShowBanner();
+}
+
 } // namespace
 
 CommandOutcome DecideCommandLine(const HostTail& tail) {
@@ -92,9 +109,9 @@ CommandOutcome DecideCommandLine(const HostTail& tail) {
     for (std::size_t i = 0; i < tail.pieces.size(); ++i) {
         const char* piece = tail.pieces[i];
         const bool last = i + 1 == tail.pieces.size();
-        if (tail.split) {
+        if (tail.hostSplit) {
             if (piece[0] != '\0' &&
-                Decide(piece, last && tail.mayBeCut, tail.longOptions, outcome)) {
+                SettlesOutcome(piece, last && tail.mayBeCut, tail.longOptions, outcome)) {
                 return outcome;
             }
             continue;
@@ -103,7 +120,7 @@ CommandOutcome DecideCommandLine(const HostTail& tail) {
         for (std::string_view argument = NextArgument(piece, position); !argument.empty();
              argument = NextArgument(piece, position)) {
             const bool atEnd = last && piece[position] == '\0';
-            if (Decide(argument, atEnd && tail.mayBeCut, tail.longOptions, outcome)) {
+            if (SettlesOutcome(argument, atEnd && tail.mayBeCut, tail.longOptions, outcome)) {
                 return outcome;
             }
         }
@@ -120,30 +137,33 @@ void ReadCommandLine(const CommandOutcome& outcome) {
     // Every ending ends the run; only a path that fits, whole, goes on to the record. Every
     // action is named, so that the compiler names one added and not handled here.
     switch (outcome.action) {
+    case CommandAction::PrintHelp:
+        EndWithOutput(HelpText);
+    case CommandAction::PrintVersion:
+        EndWithOutput(VersionLine);
+    case CommandAction::ShowHelp:
+        StartConsoleWithBanner();
+        ShowHelp();
+    case CommandAction::PathTooLong:
+    case CommandAction::PathMayBeCut:
+        StartConsoleWithBanner();
+        ReportWriteFailure(outcome.path, outcome.pathEnd);
     case CommandAction::UseTarget:
+        StartConsoleWithBanner();
         TargetPath.length = 0;
         Append(TargetPath, outcome.path);
         Append(TargetPath, outcome.pathEnd);
         return;
-    case CommandAction::ShowHelp:
-        ShowHelp();
-    case CommandAction::ShowVersion:
-        ShowVersion(); // the run answers it before its console starts; here it would end as well
-    case CommandAction::PathTooLong:
-    case CommandAction::PathMayBeCut:
-        ReportWriteFailure(outcome.path, outcome.pathEnd);
     }
 }
 
 void ShowHelp() {
     WriteLine("");
     SetColor(15);
-    for (const std::string_view line : HelpLines) {
-        WriteLine(line);
+    std::string_view rest = HelpText;
+    for (std::size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+        WriteLine(rest.substr(0, end));
+        rest.remove_prefix(end + 1);
     }
     EndRun(2);
-}
-
-void ShowVersion() {
-    EndRun(HostWriteOutput(VersionLine.data(), VersionLine.size()) ? 0 : 1);
 }

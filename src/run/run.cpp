@@ -1,6 +1,5 @@
 #include "run/run.h"
 
-#include "console/console.h"
 #include "host/host.h"
 #include "record/last_time_file.h"
 #include "run/command_line.h"
@@ -8,15 +7,7 @@
 #include "run/state.h"
 
 void RunSequence() {
-    const CommandOutcome command = DecideCommandLine(HostCommandTail());
-    // The version goes to standard output alone: it is answered before the console starts,
-    // so no banner shows. Every other ending follows the banner.
-    if (command.action == CommandAction::ShowVersion) {
-        ShowVersion();
-    }
-    ConsoleStart();
-    ShowBanner();
-    ReadCommandLine(command);
+    ReadCommandLine(DecideCommandLine(HostCommandTail()));
     if (!WriteLastTimeFile(TargetPath.chars)) {
         ReportWriteFailure(TargetPath.View());
     }

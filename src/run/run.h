@@ -1,6 +1,6 @@
 // The run's fixed order of steps.
 #pragma once
 
-// The command line decided (the version answered there, before anything shows); console,
-// banner, command line acted on, record, success; ends the process.
+// The command line decided and acted on (--help and --version answered there, before anything
+// shows; else the console and banner first); record; success. Ends the process.
 [[noreturn]] void RunSequence();

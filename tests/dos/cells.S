@@ -3,6 +3,7 @@
      CELLS file   writes the 80 x 25 cells of the text screen at B800:0000 (character,
                   attribute) into `file`: 4000 bytes
      CELLS /Q n   ends QEMU through its isa-debug-exit device at port F4h, with the digit n */
+#include "tail_file.inc"
     .code16
     .arch i8086
     .text
@@ -14,37 +15,7 @@ Start:
     je 1b
     cmpb $'/', %al
     je Quit
-    decw %si
-    movw %si, %dx
-2:  lodsb
-    cmpb $' ', %al
-    ja 2b
-    movb $0, -1(%si)
-
-    movw $0x3C00, %ax
-    xorw %cx, %cx
-    int $0x21
-    jc Fail
-    movw %ax, %bx
-    pushw %ds
-    movw $0xB800, %ax
-    movw %ax, %ds
-    xorw %dx, %dx
-    movw $4000, %cx
-    movb $0x40, %ah
-    int $0x21
-    popw %ds
-    jc Fail
-    cmpw $4000, %ax
-    jne Fail
-    movb $0x3E, %ah
-    int $0x21
-    jc Fail
-    movw $0x4C00, %ax
-    int $0x21
-Fail:
-    movw $0x4C01, %ax
-    int $0x21
+    WriteTailFile $0xB800, $0, $4000
 
 Quit:
     lodsb

@@ -7,6 +7,7 @@
    kept, would not survive it. The 16-bit registers and the other flags are as DOS or the BIOS
    answered. Load and execute, terminate and stay resident go through untouched: they do not
    come back to their caller as a call does. */
+#include "high_halves.inc"
     .code16
     .text
     .globl Start
@@ -100,27 +101,7 @@ Clobber:
 7:  popw %bx
     popw %ax
 5:  popw %bp
-    rorl $16, %eax
-    movw $0xDEAD, %ax
-    rorl $16, %eax
-    rorl $16, %ebx
-    movw $0xDEAD, %bx
-    rorl $16, %ebx
-    rorl $16, %ecx
-    movw $0xDEAD, %cx
-    rorl $16, %ecx
-    rorl $16, %edx
-    movw $0xDEAD, %dx
-    rorl $16, %edx
-    rorl $16, %esi
-    movw $0xDEAD, %si
-    rorl $16, %esi
-    rorl $16, %edi
-    movw $0xDEAD, %di
-    rorl $16, %edi
-    rorl $16, %ebp
-    movw $0xDEAD, %bp
-    rorl $16, %ebp
+    DeadHighHalves
     /* SP stays as it is: the stack is addressed through SP alone in real mode. */
     pushl %eax
     movl %esp, %eax

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/wait.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -64,6 +66,9 @@ struct Case {
     std::string path;   // the record's path, as shown on a failure
     std::string writes; // the record written, relative to C:, or empty
     bool redirected = false;
+    // Under TIMER.COM, a timer handler that changes the 32-bit registers' high halves wherever
+    // it breaks into the program's code: loaded before the first such case, it stays.
+    bool underTimer = false;
 };
 
 const std::vector<Case>& Cases() {
@@ -112,6 +117,11 @@ const std::vector<Case>& Cases() {
         {"BOTTOMF", Rows - 1, 0x17, "C:\\NONE", Ending::Failure, BlueFailure, 1,
          "C:\\NONE\\LASTTIME.TXT", ""},
         {"BOTTOMH", Rows - 1, 0x07, "/?", Ending::Help, GreyHelp, 2, "", ""},
+        // The program's own code runs with hardware interrupts masked: every ending as without.
+        {"TOK", 0, 0x07, "", Ending::Success, Grey, 0, "", "TOK/LASTTIME.TXT", false, true},
+        {"TFAIL", 0, 0x07, "C:\\NONE", Ending::Failure, GreyFailure, 1, "C:\\NONE\\LASTTIME.TXT",
+         "", false, true},
+        {"THELP", 0, 0x07, "/?", Ending::Help, GreyHelp, 2, "", "", false, true},
     };
     return cases;
 }
@@ -140,9 +150,14 @@ std::string BatchFile() {
     std::ostringstream batch;
     batch << "@ECHO OFF\r\n\\SCREEN HOOK\r\n";
     int label = 0;
+    bool timer = false;
     for (const Case& c : Cases()) {
         ++label;
         const std::string result = "\\OUT\\" + c.name;
+        if (c.underTimer && !timer) {
+            batch << "\\TIMER\r\n";
+            timer = true;
+        }
         batch << "CLS\r\nCD \\" << c.name << "\r\n";
         batch << "\\SCREEN AT " << c.row << " " << std::hex << std::uppercase << std::setw(2)
               << std::setfill('0') << int(c.start) << std::dec << "\r\n";
@@ -163,8 +178,14 @@ std::string BatchFile() {
         }
         batch << ":C" << label << "D\r\n\\SCREEN DUMP " << result << ".SCR\r\n";
     }
+    if (timer) {
+        batch << "\\TIMER \\OUT\\COUNTS\r\n";
+    }
     return batch.str();
 }
+
+// The cases take a few seconds; a DOSBox still running after this has hung.
+constexpr int DosBoxSeconds = 60;
 
 // One DOSBox run for every case, made once for all the tests below.
 class DosBox : public testing::Test {
@@ -188,6 +209,7 @@ class DosBox : public testing::Test {
         ASSERT_EQ(std::system(unpack.c_str()), 0);
         fs::copy_file(Root / "ZIP" / "DOVRIN.EXE", drive / "DOVRIN.EXE");
         fs::copy_file(fs::path(DOVRIN_DOS_BUILD) / "SCREEN.EXE", drive / "SCREEN.EXE");
+        fs::copy_file(fs::path(DOVRIN_DOS_BUILD) / "TIMER.COM", drive / "TIMER.COM");
         for (const Case& c : Cases()) {
             fs::create_directories(drive / c.name);
             if (c.name.starts_with("HELP")) {
@@ -212,7 +234,9 @@ class DosBox : public testing::Test {
         // nothing; timeout catches a run that hangs the emulator.
         const std::string command =
             "cd " + Root.string() +
-            " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TZ=UTC timeout 60 env"
+            " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TZ=UTC timeout " +
+            std::to_string(DosBoxSeconds) +
+            " env"
             " LD_PRELOAD=" DOVRIN_FAKETIME_LIBRARY " FAKETIME='@1992-03-03 09:05:07'"
             " FAKETIME_DONT_FAKE_MONOTONIC=1 " DOVRIN_DOSBOX " -conf " DOVRIN_DOSBOX_CONF
             " -c 'mount c " +
@@ -223,6 +247,9 @@ class DosBox : public testing::Test {
         std::cout << "DOSBox ran " << Cases().size() << " cases in "
                   << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()
                   << " ms\n";
+        ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 124)
+            << "timed out: DOSBox was ended after " << DosBoxSeconds << " s\n"
+            << ReadFile(Root / "dosbox.log");
         ASSERT_EQ(status, 0) << ReadFile(Root / "dosbox.log");
         After = Take(drive);
     }
@@ -315,6 +342,23 @@ TEST_F(DosBox, NothingElseOnTheDriveChanges) {
     EXPECT_EQ(After.count("NONE"), 0u);
     EXPECT_EQ(After["INWAY/LASTTIME.TXT"], "<dir>");
     EXPECT_EQ(After["HELP1/LASTTIME.TXT"], OldRecord);
+}
+
+// TIMER.COM's three counts: its ticks, those in the program's own code, and of those the ones
+// that found the program running with interrupts enabled (anywhere but at a CLI). DOSBox's DOS
+// and BIOS are the emulator's own code, where no interrupt comes: with the program's masked,
+// the ticks wait for the shell's code, and few are counted (some 20 here, some 450 before).
+TEST_F(DosBox, TheTimerNeverFoundTheProgramsCodeRunningWithInterruptsEnabled) {
+    const std::string counts = ReadFile(Drive() / "OUT" / "COUNTS");
+    ASSERT_EQ(counts.size(), 6u);
+    const auto word = [&](std::size_t at) {
+        return int(static_cast<unsigned char>(counts[at])) |
+               int(static_cast<unsigned char>(counts[at + 1])) << 8;
+    };
+    std::cout << "TIMER.COM: " << word(0) << " ticks, " << word(2) << " in DOVRIN.EXE's code, "
+              << word(4) << " with interrupts enabled\n";
+    EXPECT_GT(word(0), 0) << "the timer never ran";
+    EXPECT_EQ(word(4), 0);
 }
 
 TEST_F(DosBox, TheZipHoldsTheProgramAndAShortTextWithDosLineEnds) {

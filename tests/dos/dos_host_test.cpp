@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -142,6 +143,48 @@ TEST(DosTail, ReadByItsLengthByteAndNotTrustedWhereItMayHaveBeenCut) {
         if (c.action != CommandAction::ShowHelp) {
             EXPECT_EQ(std::string(outcome.path) + std::string(outcome.pathEnd), c.path) << c.name;
         }
+    }
+}
+
+// Each write starts where the cursor is then: a line DOS wrote between two of the run's writes
+// (its disk-swap prompt, the ^C of a Ctrl-C) stays whole, and the run's text follows it.
+TEST(DosScreen, EachWriteStartsAtTheCursorWhereItIsThen) {
+    struct Case {
+        const char* name;
+        std::string dos;     // what DOS writes on row 1 between the writes, at column 0
+        std::uint8_t row;    // where DOS leaves the cursor
+        std::uint8_t column; // on that row
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"DOS wrote nothing", "", 1, 0, {"Banner", "Successful!", ""}},
+        {"a line of DOS's", "^C", 2, 0, {"Banner", "^C", "Successful!"}},
+        {"DOS stopped inside its line",
+         "Press any key",
+         1,
+         14,
+         {"Banner", "Press any key Successful!", ""}},
+    };
+    for (const Case& c : cases) {
+        PcScreen() = {};
+        PcScreen().attributes[0][0] = 0x17;
+        const HostConsole console = HostOpenConsole();
+        EXPECT_EQ(console.cellAttribute, 0x17) << c.name;
+        HostWriteConsole("Banner\r\n", 8);
+        EXPECT_EQ(PcScreen().row, 1) << c.name;
+        EXPECT_EQ(PcScreen().column, 0) << c.name;
+        for (std::size_t i = 0; i < c.dos.size(); ++i) {
+            PcScreen().glyphs[1][i] = static_cast<unsigned char>(c.dos[i]);
+        }
+        PcScreen().row = c.row;
+        PcScreen().column = c.column;
+        const std::string ending = "Successful!";
+        HostWriteConsole(ending.data(), ending.size());
+        for (std::size_t row = 0; row < c.rows.size(); ++row) {
+            EXPECT_EQ(ScreenRow(int(row)), c.rows[row]) << c.name << ", row " << row;
+        }
+        EXPECT_EQ(PcScreen().row, c.row) << c.name;
+        EXPECT_EQ(PcScreen().column, c.column + ending.size()) << c.name;
     }
 }
 

@@ -113,12 +113,55 @@ void DosExit(std::uint8_t status) {
     throw DosEnded{status};
 }
 
-// The screen is the DOSBox suite's to check.
-std::uint16_t Video(std::uint16_t /*ax*/, std::uint16_t /*bx*/, std::uint16_t /*cx*/,
-                    std::uint16_t /*dx*/, std::uint16_t* /*dxOut*/, std::uint16_t* /*bxOut*/) {
-    return 0;
+FakeScreen& PcScreen() {
+    static FakeScreen screen;
+    return screen;
 }
 
-std::uint8_t FarByte(std::uint16_t /*segment*/, std::uint16_t /*offset*/) {
-    return 0;
+std::string ScreenRow(int row) {
+    std::string text;
+    for (const unsigned char glyph : PcScreen().glyphs[row]) {
+        text.push_back(glyph == 0 ? ' ' : static_cast<char>(glyph));
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// The calls the host makes, as a colour text mode of 80 columns answers them on page 0. The
+// cells on the screen are the DOSBox and FreeDOS suites' to check; scrolling is theirs too.
+std::uint16_t Video(std::uint16_t ax, std::uint16_t bx, std::uint16_t /*cx*/, std::uint16_t dx,
+                    std::uint16_t* dxOut, std::uint16_t* bxOut) {
+    FakeScreen& screen = PcScreen();
+    switch (ax >> 8) {
+    case 0x0F: // the mode: 80 columns, mode 3, page 0
+        if (bxOut != nullptr) {
+            *bxOut = 0;
+        }
+        return 80 << 8 | 3;
+    case 0x02:
+        screen.row = static_cast<std::uint8_t>(dx >> 8);
+        screen.column = static_cast<std::uint8_t>(dx);
+        return ax;
+    case 0x03:
+        if (dxOut != nullptr) {
+            *dxOut = static_cast<std::uint16_t>(screen.row << 8 | screen.column);
+        }
+        return ax;
+    case 0x08:
+        return static_cast<std::uint16_t>(screen.attributes[screen.row][screen.column] << 8 |
+                                          screen.glyphs[screen.row][screen.column]);
+    case 0x09: // once, at the cursor, which stays
+        screen.glyphs[screen.row][screen.column] = static_cast<unsigned char>(ax);
+        screen.attributes[screen.row][screen.column] = static_cast<std::uint8_t>(bx);
+        return ax;
+    case 0x0E:
+        screen.bells += (ax & 0xFF) == 7 ? 1 : 0;
+        return ax;
+    default:
+        return ax;
+    }
+}
+
+// The BIOS's last row, at 40:84.
+std::uint8_t FarByte(std::uint16_t segment, std::uint16_t offset) {
+    return segment == 0x40 && offset == 0x84 ? 24 : 0;
 }

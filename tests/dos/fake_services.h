@@ -31,5 +31,20 @@ struct FakeDos {
 
 FakeDos& Dos();
 
+// The text screen that the video BIOS calls act on: 80 x 25 cells of glyph and attribute, the
+// cursor on page 0. A call that moves nothing else, such as the bell's, only counts.
+struct FakeScreen {
+    std::uint8_t row = 0;
+    std::uint8_t column = 0;
+    unsigned char glyphs[25][80] = {};
+    std::uint8_t attributes[25][80] = {};
+    int bells = 0;
+};
+
+FakeScreen& PcScreen();
+
+// The row's glyphs up to its last one that is not blank.
+std::string ScreenRow(int row);
+
 // The PSP's tail as DOS would leave it: the length byte, then the characters and a CR.
 void SetTail(std::uint8_t length, const std::string& characters);

@@ -12,8 +12,12 @@
 #include <fstream>
 #include <thread>
 
+#include <poll.h>
 #include <sched.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -53,6 +57,100 @@ void Stage(const fs::path& directory, const std::map<std::string, std::string>& 
         fs::create_directories((directory / path).parent_path());
         WriteFile((directory / path).string(), content);
     }
+}
+
+// QEMU's human monitor on a Unix socket: each command is answered up to its next prompt.
+struct Monitor {
+    int socket = -1;
+
+    ~Monitor() {
+        if (socket >= 0) {
+            close(socket);
+        }
+    }
+
+    bool Connect(const fs::path& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.string().size() >= sizeof address.sun_path) {
+            return false;
+        }
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (socket >= 0 &&
+            connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            return Command("");
+        }
+        if (socket >= 0) {
+            close(socket);
+        }
+        socket = -1;
+        return false;
+    }
+
+    // False once QEMU has gone, or after 10 s without its prompt.
+    bool Command(const std::string& command) {
+        if (!command.empty()) {
+            const std::string line = command + "\n";
+            if (send(socket, line.data(), line.size(), MSG_NOSIGNAL) != ssize_t(line.size())) {
+                return false;
+            }
+        }
+        std::string reply;
+        while (reply.find("(qemu) ") == std::string::npos) {
+            pollfd ready{socket, POLLIN, 0};
+            char buffer[4096];
+            if (poll(&ready, 1, 10000) <= 0) {
+                return false;
+            }
+            const ssize_t got = read(socket, buffer, sizeof buffer);
+            if (got <= 0) {
+                return false;
+            }
+            reply.append(buffer, std::size_t(got));
+        }
+        return true;
+    }
+};
+
+// Answers DOS's prompts for a key (Boot::answer) until QEMU ends; returns the keys sent.
+int AnswerPrompts(const fs::path& socket, const fs::path& dir, const std::string& answer,
+                  const std::atomic<bool>& ended) {
+    Monitor monitor;
+    while (!ended && !monitor.Connect(socket)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const fs::path cells = dir / "cells.bin";
+    const fs::path cursor = dir / "cursor.bin";
+    std::string answered;
+    int keys = 0;
+    while (!ended && monitor.socket >= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!monitor.Command("pmemsave 0xb8000 4000 \"" + cells.string() + "\"") ||
+            !monitor.Command("pmemsave 0x450 2 \"" + cursor.string() + "\"")) {
+            break;
+        }
+        const std::string screen = ReadFile(cells.string());
+        const std::string at = ReadFile(cursor.string()); // column, row
+        if (screen.size() != 4000 || at.size() != 2 || at[0] != 0 || at[1] == 0 ||
+            screen + at == answered) {
+            continue;
+        }
+        const int row = static_cast<unsigned char>(at[1]) - 1;
+        std::string text;
+        for (int column = 0; column < 80 && row < 25; ++column) {
+            text += screen[std::size_t(row * 80 + column) * 2];
+        }
+        text.erase(text.find_last_not_of(' ') + 1);
+        if (text == answer) {
+            if (!monitor.Command("sendkey ret")) {
+                break;
+            }
+            answered = screen + at;
+            ++keys;
+        }
+    }
+    return keys;
 }
 
 Booted BootOne(const Boot& boot, const fs::path& floppy, const fs::path& root) {
@@ -113,17 +211,31 @@ Booted BootOne(const Boot& boot, const fs::path& floppy, const fs::path& root) {
     // host, and a loaded machine never carries a run past the second its batch set. At 2^7
     // the longest stretch from a setting of the clock to a reading takes under 0.1 s of it (at
     // 2^9, more than the half second the batches leave); at 2^5 the empty and write-protected
-    // drives' waits take seconds more. The timeout only ends a boot that hangs: on a machine
-    // shared with other work a boot may get a small part of a core.
-    const std::string command = "timeout 120 " DOVRIN_QEMU
+    // drives' waits take seconds more. The timeout only ends a boot that hangs: a boot takes
+    // a few seconds, and on a machine shared with other work it may get a small part of a core.
+    const fs::path monitor = dir / "monitor";
+    const std::string answering =
+        boot.answer.empty() ? "" : " -monitor unix:" + monitor.string() + ",server,nowait";
+    const std::string command = "timeout " + std::to_string(BootSeconds) +
+                                " " DOVRIN_QEMU
                                 " -accel tcg -icount shift=7,sleep=off -display none -no-reboot"
                                 " -net none -boot a,menu=off -rtc base=" +
                                 boot.clock + ",clock=vm -drive file=" + booted.image.string() +
-                                ",if=floppy,index=0,format=raw" + second +
+                                ",if=floppy,index=0,format=raw" + second + answering +
                                 " -device isa-debug-exit,iobase=0xf4,iosize=0x04 </dev/null >" +
                                 Quoted(dir / "qemu.log") + " 2>&1";
     const auto begin = std::chrono::steady_clock::now();
+    std::atomic<bool> ended = false;
+    std::thread answerer;
+    if (!boot.answer.empty()) {
+        answerer =
+            std::thread([&] { booted.keys = AnswerPrompts(monitor, dir, boot.answer, ended); });
+    }
     const int status = std::system(command.c_str());
+    ended = true;
+    if (answerer.joinable()) {
+        answerer.join();
+    }
     booted.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     booted.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -174,11 +286,18 @@ std::vector<Booted> BootAll(const std::vector<Boot>& boots, const fs::path& flop
                             const fs::path& root) {
     std::vector<Booted> booted(boots.size());
     std::atomic<std::size_t> next = 0;
+    std::atomic<bool> hung = false;
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < BootsAtOnce(boots.size()); ++i) {
         threads.emplace_back([&] {
             for (std::size_t at = next++; at < boots.size(); at = next++) {
+                if (hung) {
+                    booted[at].status = -2;
+                    booted[at].log = "not started: another boot had hung";
+                    continue;
+                }
                 booted[at] = BootOne(boots[at], floppy, root);
+                hung = hung || booted[at].status == 124;
             }
         });
     }

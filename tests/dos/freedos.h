@@ -27,11 +27,21 @@ struct Boot {
     SecondDrive second = SecondDrive::None;
     std::map<std::string, std::string> secondFiles = {}; // on B:
     std::string clock = "1992-03-03T09:05:07";           // what the RTC starts at
+    // The last line of DOS's prompts that wait for a key ("Press any key to continue ..."):
+    // each time the row above the cursor shows it, the cursor at the start of its row, and the
+    // screen is not the one last answered, QEMU's monitor sends Enter.
+    std::string answer = {};
 };
 
+// A boot that has not ended by then has hung: QEMU is ended, and no boot that has not started
+// is started, so that a program that hangs every boot fails the suite in about a minute.
+constexpr int BootSeconds = 60;
+
 struct Booted {
-    // QEMU's exit status: 7 when the batch ran to its last line; 124 when it hung.
+    // QEMU's exit status: 7 when the batch ran to its last line; 124 when it was ended after
+    // BootSeconds; -2 when it was not started, since another boot had hung.
     int status = -1;
+    int keys = 0; // sent through the monitor
     double seconds = 0;
     std::string log;             // what QEMU said
     std::filesystem::path a;     // the files on A: afterwards

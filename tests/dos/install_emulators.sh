@@ -5,8 +5,12 @@
 #   install_emulators.sh NPM PREFIX PACKAGE
 set -uo pipefail
 npm=$1 prefix=$2 package=$3
+# --prefix moves npm's global configuration file into PREFIX, so that a certificate authority,
+# proxy or registry set in the system's npmrc would be lost: the file is named as npm finds it
+# before the prefix is given.
+globalconfig=$("$npm" config get globalconfig 2>/dev/null) || globalconfig=
 if output=$("$npm" install --no-save --no-package-lock --no-audit --no-fund --loglevel=error \
-    --prefix "$prefix" "$package" 2>&1); then
+    ${globalconfig:+--globalconfig "$globalconfig"} --prefix "$prefix" "$package" 2>&1); then
     exit 0
 fi
 printf '%s\n' "$output"

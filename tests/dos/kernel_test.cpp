@@ -37,7 +37,8 @@ struct ShellCase {
     std::string arguments;
     Ending ending;
     int status;
-    std::string path; // as a failure shows it
+    std::string path;  // as a failure shows it
+    DosLines dos = {}; // what DOS itself writes on the screen meanwhile
 };
 
 const std::vector<ShellCase> EndingCases = {
@@ -50,18 +51,67 @@ const std::vector<ShellCase> EndingCases = {
     {"DOT", "A:.", Ending::Success, 0, ""},
 };
 
-// Under a resident program that changes the 32-bit registers' high halves, ESP's included, and
-// sets the direction flag across every DOS and video BIOS call.
-const std::vector<ShellCase> ClobberedCases = {
-    {"ROK", "", Ending::Success, 0, ""},
-    {"RHELP", "/?", Ending::Help, 2, ""},
-    {"RFAIL", "A:\\NONE", Ending::Failure, 1, "A:\\NONE\\LASTTIME.TXT"},
+// The endings under resident programs that change the 32-bit registers' high halves: CLOBBER
+// across every DOS and video BIOS call (ESP's included, and the direction flag set), TIMER
+// wherever a tick breaks into the program's own code.
+struct ResidentCase {
+    std::string boot;
+    std::string program; // on A:, loaded before the runs
+    std::string prefix;  // of each case's directory
+    bool counts = false; // leaves TIMER's counts of the ticks
 };
+
+const std::vector<ResidentCase> ResidentCases = {
+    {"clobbered", "CLOBBER.COM", "R"},
+    {"timer", "TIMER.COM", "T", true},
+};
+
+std::vector<ShellCase> EndingsUnder(const ResidentCase& resident) {
+    const std::string& p = resident.prefix;
+    return {
+        {p + "OK", "", Ending::Success, 0, ""},
+        {p + "HELP", "/?", Ending::Help, 2, ""},
+        {p + "FAIL", "A:\\NONE", Ending::Failure, 1, "A:\\NONE\\LASTTIME.TXT"},
+    };
+}
+
+// TIMER's counts, in the order it writes them.
+struct TimerCounts {
+    int ticks = -1;
+    int landings = -1; // in the program's own code
+    int unmasked = -1; // of them, where the next instruction was not a CLI
+};
+
+TimerCounts ReadTimerCounts(const fs::path& file) {
+    const std::string bytes = fs::is_regular_file(file) ? ReadFile(file.string()) : "";
+    const auto word = [&](std::size_t at) {
+        return int(static_cast<unsigned char>(bytes[at])) |
+               int(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    };
+    return bytes.size() == 6 ? TimerCounts{word(0), word(2), word(4)} : TimerCounts{};
+}
 
 // The record's drive is write-protected: with a record there and without.
 const std::vector<ShellCase> ProtectedCases = {
     {"WP", "B:\\", Ending::Failure, 1, "B:\\LASTTIME.TXT"},
     {"WPNEW", "B:\\NEW", Ending::Failure, 1, "B:\\NEW\\LASTTIME.TXT"},
+};
+
+// DOS's prompt on a PC with one floppy drive, where A: and B: are that one drive.
+std::vector<std::string> SwapPrompt(char from, char to) {
+    return {std::string("Remove diskette in drive ") + from + ":",
+            std::string("Insert diskette in drive ") + to + ":", "Press any key to continue ..."};
+}
+
+// There DOS asks for B:'s diskette and waits for a key, which QEMU's monitor sends; then for
+// A:'s again, once the batch file goes on. DOS's lines stay whole, and the run's text follows.
+const std::vector<ShellCase> SwapCases = {
+    {"SWAP",
+     "B:\\",
+     Ending::Success,
+     0,
+     "",
+     {.between = SwapPrompt('A', 'B'), .after = SwapPrompt('B', 'A')}},
 };
 
 // A floppy drive with no floppy in it.
@@ -94,12 +144,14 @@ struct Report {
     int stuffed = 0; // the DOS call the Ctrl-C came before
     int taken = 0;   // the DOS call during which DOS took it from the keyboard buffer
     std::vector<int> functions;
-    int free = 0;      // the largest free block at the load, in paragraphs
-    int stackRoom = 0; // bytes of the stack's paint the run left whole
+    int free = 0;        // the largest free block at the load, in paragraphs
+    int stackRoom = 0;   // bytes of the stack's paint the run left whole
+    int paragraphs = 0;  // of the program's memory block, its PSP's included
+    int environment = 0; // of the block DOS copied the environment into
     std::string screen;
 };
 
-constexpr std::size_t ReportSize = 76 + DumpSize;
+constexpr std::size_t ReportSize = 80 + DumpSize;
 
 std::vector<Report> ReadReports(const fs::path& file) {
     const std::string bytes = Exists(file.string()) ? ReadFile(file.string()) : "";
@@ -119,7 +171,9 @@ std::vector<Report> ReadReports(const fs::path& file) {
         }
         report.free = byte(72) | byte(73) << 8;
         report.stackRoom = byte(74) | byte(75) << 8;
-        report.screen = bytes.substr(at + 76, DumpSize);
+        report.paragraphs = byte(76) | byte(77) << 8;
+        report.environment = byte(78) | byte(79) << 8;
+        report.screen = bytes.substr(at + 80, DumpSize);
         reports.push_back(report);
     }
     return reports;
@@ -145,14 +199,23 @@ constexpr int SixteenKiB = 1024;
 
 // The paragraphs DOVRIN.EXE's header asks for, its PSP's included: the image and the minimum
 // after it. A load takes somewhat more (the environment's copy, block headers).
-int HeaderParagraphs() {
+int HeaderWord(std::size_t at) {
     const std::string exe = ReadFile(DOVRIN_DOS_BUILD "/DOVRIN.EXE");
-    const auto word = [&](std::size_t at) {
-        return int(static_cast<unsigned char>(exe.at(2 * at))) |
-               int(static_cast<unsigned char>(exe.at(2 * at + 1))) << 8;
-    };
-    const int image = int(exe.size()) - 16 * word(4);
-    return 16 + (image + 15) / 16 + word(5);
+    return int(static_cast<unsigned char>(exe.at(2 * at))) |
+           int(static_cast<unsigned char>(exe.at(2 * at + 1))) << 8;
+}
+
+int HeaderParagraphs() {
+    const int lastPage = HeaderWord(1);
+    const int image =
+        512 * HeaderWord(2) - (lastPage != 0 ? 512 - lastPage : 0) - 16 * HeaderWord(4);
+    return 16 + (image + 15) / 16 + HeaderWord(5);
+}
+
+// What FreeDOS's kernel gives it: the image read by whole 512-byte pages, as the header counts
+// them, where MS-DOS goes by the bytes the last page holds.
+int FreeDosParagraphs() {
+    return 16 + (512 * HeaderWord(2) - 16 * HeaderWord(4)) / 16 + HeaderWord(5);
 }
 
 // 16 KiB first, then from a little above what the header asks for down by one paragraph, until
@@ -168,6 +231,22 @@ std::string MemoryList() {
     }
     return list;
 }
+
+// The least memory a run loads in, with the environment FreeCOM starts with and with a
+// variable of 200 bytes (its name, "=" and its value) set: DOS copies the environment for the
+// program. A line longer than 125 characters is refused, so the value is set in four steps.
+struct MemoryCase {
+    std::string name; // of its results file
+    std::vector<std::string> set;
+};
+
+const std::string Fifty(50, 'e');
+const std::vector<MemoryCase> MemoryCases = {
+    {"MEM", {}},
+    {"MEMENV",
+     {"SET PAD=" + Fifty.substr(4), "SET PAD=%PAD%" + Fifty, "SET PAD=%PAD%" + Fifty,
+      "SET PAD=%PAD%" + Fifty}},
+};
 
 // Every run of a RUNS list left at least this much of its stack untouched, for resident
 // programs, the BIOS and hardware interrupts beyond what the runs met here.
@@ -294,14 +373,23 @@ std::vector<Boot> Boots() {
     endings.batch = ShellLines(EndingCases);
     boots.push_back(endings);
 
-    Boot clobbered{"clobbered"};
-    clobbered.directories = {"R", "ROK", "RHELP", "RFAIL"};
-    clobbered.files["CLOBBER.COM"] = ReadFile(DOVRIN_DOS_BUILD "/CLOBBER.COM");
-    clobbered.files["ROK/LASTTIME.TXT"] = OldRecord;
-    clobbered.batch = {"A:\\CLOBBER"};
-    const std::vector<std::string> clobberedLines = ShellLines(ClobberedCases);
-    clobbered.batch.insert(clobbered.batch.end(), clobberedLines.begin(), clobberedLines.end());
-    boots.push_back(clobbered);
+    for (const ResidentCase& resident : ResidentCases) {
+        Boot boot{resident.boot};
+        const std::vector<ShellCase> cases = EndingsUnder(resident);
+        boot.directories = {"R"};
+        for (const ShellCase& c : cases) {
+            boot.directories.push_back(c.name);
+        }
+        boot.files[resident.program] = ReadFile(DOVRIN_DOS_BUILD "/" + resident.program);
+        boot.files[cases[0].name + "/LASTTIME.TXT"] = OldRecord;
+        boot.batch = {"A:\\" + resident.program};
+        const std::vector<std::string> lines = ShellLines(cases);
+        boot.batch.insert(boot.batch.end(), lines.begin(), lines.end());
+        if (resident.counts) {
+            boot.batch.push_back("A:\\" + resident.program + " A:\\R\\COUNTS");
+        }
+        boots.push_back(boot);
+    }
 
     Boot protectedDrive{"protected"};
     protectedDrive.directories = {"R", "WP", "WPNEW"};
@@ -313,6 +401,12 @@ std::vector<Boot> Boots() {
     protectedDrive.files["WP.LST"] = Entry(" B:\\") + Entry(" B:\\NEW");
     protectedDrive.batch.push_back("A:\\SCREEN RUNS A:\\DOVRIN.EXE A:\\WP.LST A:\\R\\WP.RES");
     boots.push_back(protectedDrive);
+
+    Boot swap{"swap"};
+    swap.directories = {"R", "SWAP"};
+    swap.answer = SwapPrompt('A', 'B').back();
+    swap.batch = ShellLines(SwapCases);
+    boots.push_back(swap);
 
     Boot emptyDrive{"nodisk"};
     emptyDrive.directories = {"R", "NODISK"};
@@ -359,8 +453,12 @@ std::vector<Boot> Boots() {
     Boot memory{"memory"};
     memory.directories = {"R", "MEM"};
     memory.files["MEM.LST"] = MemoryList();
-    memory.batch = {"TIME 09:05:07.50",
-                    "A:\\SCREEN RUNS A:\\DOVRIN.EXE A:\\MEM.LST A:\\R\\MEM.RES"};
+    for (const MemoryCase& c : MemoryCases) {
+        memory.batch.insert(memory.batch.end(), c.set.begin(), c.set.end());
+        memory.batch.push_back("TIME 09:05:07.50");
+        memory.batch.push_back("A:\\SCREEN RUNS A:\\DOVRIN.EXE A:\\MEM.LST A:\\R\\" + c.name +
+                               ".RES");
+    }
     boots.push_back(memory);
 
     Boot midnight{"midnight"};
@@ -444,7 +542,14 @@ class FreeDos : public testing::Test {
     // The boot ran to the end of its batch: nothing waited for a key.
     static const Booted& Ran(const std::string& name) {
         const Booted& booted = TheBoots().results.at(name);
-        EXPECT_EQ(booted.status, BatchDone) << name << " did not end by itself:\n" << booted.log;
+        if (booted.status == 124) {
+            ADD_FAILURE() << name << " timed out: QEMU was ended after " << BootSeconds
+                          << " s, the batch never reached its end:\n"
+                          << booted.log;
+        } else {
+            EXPECT_EQ(booted.status, BatchDone) << name << " did not end by itself:\n"
+                                                << booted.log;
+        }
         return booted;
     }
 
@@ -466,7 +571,7 @@ class FreeDos : public testing::Test {
             EXPECT_EQ(std::atoi(status.c_str()), c.status);
             const std::string dump = OnA(booted, "R/" + c.name + ".SCR");
             ASSERT_EQ(dump.size(), DumpSize);
-            ExpectScreen(dump, ExpectedScreen(0, 0x07, c.ending, GreyOf(c.ending), c.path));
+            ExpectScreen(dump, ExpectedScreen(0, 0x07, c.ending, GreyOf(c.ending), c.path, c.dos));
         }
     }
 
@@ -505,13 +610,32 @@ TEST_F(FreeDos, ALongerRecordIsCutToSixtyFourBytes) {
     EXPECT_EQ(OnA(Ran("endings"), "CUT/LASTTIME.TXT"), Record1992());
 }
 
-// The run keeps its own 32-bit registers across DOS and the BIOS: every ending is as without
-// the resident program, and the record is written.
+// The run keeps its own 32-bit registers across DOS and the BIOS, and its own code runs with
+// hardware interrupts masked: every ending is as without the resident program, and the record
+// is written.
 TEST_F(FreeDos, AResidentProgramThatChangesThe32BitRegistersChangesNothing) {
-    const Booted& booted = Ran("clobbered");
-    ExpectShellCases(booted, ClobberedCases);
-    EXPECT_EQ(OnA(booted, "ROK/LASTTIME.TXT"), Record1992());
-    EXPECT_EQ(Records(booted.a).size(), 1u);
+    for (const ResidentCase& resident : ResidentCases) {
+        SCOPED_TRACE(resident.program);
+        const Booted& booted = Ran(resident.boot);
+        const std::vector<ShellCase> cases = EndingsUnder(resident);
+        ExpectShellCases(booted, cases);
+        EXPECT_EQ(OnA(booted, cases[0].name + "/LASTTIME.TXT"), Record1992());
+        EXPECT_EQ(Records(booted.a).size(), 1u);
+        if (!resident.counts) {
+            continue;
+        }
+        // The timer ran fast through the runs (they take about half a second of the machine's
+        // time: some 2 300 ticks at the raised rate, 9 at the BIOS's own), and never found the
+        // program's code running with interrupts enabled: only at a CLI, the one instruction
+        // an interrupt may come before (the program's first, and each one after a call's INT).
+        const TimerCounts counts = ReadTimerCounts(booted.a / "R" / "COUNTS");
+        std::cout << resident.program << ": " << counts.ticks << " ticks, " << counts.landings
+                  << " of them in DOVRIN.EXE's code, " << counts.unmasked
+                  << " with interrupts enabled\n";
+        ASSERT_GE(counts.ticks, 0) << "no counts written";
+        EXPECT_GT(counts.ticks, 1000) << "the timer did not run at its raised rate";
+        EXPECT_EQ(counts.unmasked, 0);
+    }
 }
 
 // DOS raises a critical error there; the run answers it itself and nobody is asked.
@@ -527,6 +651,14 @@ TEST_F(FreeDos, AWriteProtectedFloppyFailsAndKeepsItsRecord) {
     EXPECT_EQ(OnB(booted, "LASTTIME.TXT"), OldRecord);
     EXPECT_EQ(OnB(booted, "NEW/LASTTIME.TXT"), "<none>");
     EXPECT_EQ(OnB(booted, "NEW/KEEP.TXT"), "a directory on B:");
+}
+
+TEST_F(FreeDos, DosAsksForTheDisketteAndTheRunFollowsItsPrompt) {
+    const Booted& booted = Ran("swap");
+    ExpectShellCases(booted, SwapCases);
+    EXPECT_EQ(booted.keys, 2);
+    EXPECT_EQ(OnA(booted, "LASTTIME.TXT"), Record1992()); // B:\ is A:'s root
+    EXPECT_EQ(Records(booted.a).size(), 1u);
 }
 
 TEST_F(FreeDos, AnEmptyFloppyDriveFails) {
@@ -616,12 +748,18 @@ TEST_P(FreeDosBreak, CtrlCAtEachDosCall) {
             EXPECT_EQ(report.status, 1);
             EXPECT_EQ(record, existing ? OldRecord : "<none>");
         }
-        // The screen says the same as the status.
-        std::string screen;
-        for (int row = 0; row < Rows; ++row) {
-            screen += DumpRow(report.screen, row) + "\n";
+        // The screen says the same as the status. Where DOS took the Ctrl-C it echoed ^C on a
+        // row of its own, before the banner or after it (the banner goes out before the first
+        // reading of the date), and the run's text follows it.
+        DosLines echoed;
+        if (report.taken > 0) {
+            const auto clock = std::find(report.functions.begin(), report.functions.end(), 0x2A);
+            const bool early = report.taken <= clock - report.functions.begin();
+            (early ? echoed.before : echoed.between).push_back("^C");
         }
-        EXPECT_EQ(screen.find(SuccessLine()) != std::string::npos, report.status == 0) << screen;
+        const Ending ending = report.status == 0 ? Ending::Success : Ending::Failure;
+        const std::string path = "A:\\" + kind + "\\" + std::to_string(n) + "\\LASTTIME.TXT";
+        ExpectScreen(report.screen, ExpectedScreen(0, 0x07, ending, GreyOf(ending), path, echoed));
     }
     std::cout << "Ctrl-C before call: taken by DOS during call " << taken.str() << "\n";
 }
@@ -658,34 +796,66 @@ TEST_F(FreeDos, MidnightAtEachDosCall) {
 }
 
 // Loaded with one free block of 16 KiB, as DOS counts free memory, the run writes its record;
-// so it does with less, down to the least it loads in, which is said.
+// so it does with less, down to the least it loads in, which is said: what the header asks for
+// and DOS's copy of the environment, in a block of its own.
 TEST_F(FreeDos, SixteenKibibytesFreeAreEnough) {
     const Booted& booted = Ran("memory");
-    const std::vector<Report> reports = ReadReports(booted.a / "R" / "MEM.RES");
-    ASSERT_GE(reports.size(), 2u);
-    EXPECT_EQ(reports[0].free, SixteenKiB);
-    EXPECT_EQ(reports[0].termination, 0);
-    EXPECT_EQ(reports[0].status, 0);
-    int least = 0;
-    for (std::size_t i = 1; i < reports.size(); ++i) {
-        const Report& report = reports[i];
-        SCOPED_TRACE(std::to_string(report.free) + " paragraphs free");
-        if (report.termination == 0xFF) {
-            EXPECT_EQ(report.calls, 8) << "DOS's error: not insufficient memory";
-            EXPECT_EQ(i + 1, reports.size()) << "a failed load ends the list";
-            break;
+    std::vector<int> stated; // the least each case loads in
+    for (const MemoryCase& c : MemoryCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Report> reports = ReadReports(booted.a / "R" / (c.name + ".RES"));
+        ASSERT_GE(reports.size(), 2u);
+        EXPECT_EQ(reports[0].free, SixteenKiB);
+        EXPECT_EQ(reports[0].termination, 0);
+        EXPECT_EQ(reports[0].status, 0);
+        int least = 0;
+        int environment = 0;
+        int block = 0;
+        for (std::size_t i = 1; i < reports.size(); ++i) {
+            const Report& report = reports[i];
+            SCOPED_TRACE(std::to_string(report.free) + " paragraphs free");
+            if (report.termination == 0xFF) {
+                EXPECT_EQ(report.calls, 8) << "DOS's error: not insufficient memory";
+                EXPECT_EQ(i + 1, reports.size()) << "a failed load ends the list";
+                break;
+            }
+            EXPECT_EQ(report.termination, 0);
+            EXPECT_EQ(report.status, 0);
+            EXPECT_EQ(report.free, i == 1 ? MemoryStart() : reports[i - 1].free - 1);
+            least = report.free;
+            environment = report.environment;
+            block = report.paragraphs;
         }
-        EXPECT_EQ(report.termination, 0);
-        EXPECT_EQ(report.status, 0);
-        EXPECT_EQ(report.free, i == 1 ? MemoryStart() : reports[i - 1].free - 1);
-        least = report.free;
+        ASSERT_EQ(reports.back().termination, 0xFF) << "the list did not reach a load that failed";
+        ASSERT_GT(least, 0) << "nothing below 16 KiB loaded";
+        EXPECT_TRUE(OnA(booted, "MEM/LASTTIME.TXT") == Record1992());
+        EXPECT_EQ(block, FreeDosParagraphs());
+        EXPECT_EQ(least, FreeDosParagraphs() + 1 + environment)
+            << "the program's block, the environment's copy and its block's header";
+        stated.push_back(least);
+        std::cout << "DOVRIN.EXE runs with " << least << " paragraphs free (" << least * 16
+                  << " bytes), not with " << least - 1 << "; its header asks for "
+                  << HeaderParagraphs() << " with the PSP, its block had " << block
+                  << ", the environment's copy " << environment << "\n";
     }
-    ASSERT_EQ(reports.back().termination, 0xFF) << "the list did not reach a load that failed";
-    ASSERT_GT(least, 0) << "nothing below 16 KiB loaded";
-    EXPECT_TRUE(OnA(booted, "MEM/LASTTIME.TXT") == Record1992());
-    std::cout << "DOVRIN.EXE runs with " << least << " paragraphs free (" << least * 16
-              << " bytes), not with " << least - 1 << "; its header asks for " << HeaderParagraphs()
-              << " with the PSP\n";
+    // The guide states these figures; they change with the program's size.
+    ASSERT_EQ(stated.size(), 2u);
+    std::string guide;
+    for (std::istringstream words(ReadFile(DOVRIN_DOS_GUIDE)); words;) {
+        std::string word;
+        if (words >> word) {
+            guide += word + " ";
+        }
+    }
+    const auto states = [&](const std::string& phrase) {
+        EXPECT_NE(guide.find(phrase), std::string::npos)
+            << "doc/DOVRIN.TXT.in: \"" << phrase << "\"";
+    };
+    states("asks DOS for " + std::to_string(HeaderParagraphs()) + " paragraphs");
+    states("gives it " + std::to_string(FreeDosParagraphs()));
+    states("ran with " + std::to_string(stated[0]) + " paragraphs free");
+    states("not with " + std::to_string(stated[0] - 1) + ";");
+    states("with " + std::to_string(stated[1]) + " and not " + std::to_string(stated[1] - 1));
 }
 
 // Every run of every RUNS list, a Ctrl-C's and a critical error's among them, left a kibibyte

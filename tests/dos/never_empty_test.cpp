@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -64,6 +65,9 @@ void Read(const std::string& path, Counts& counts) {
     }
 }
 
+// The runs take a few seconds; a DOSBox still running after this has hung.
+constexpr int DosBoxSeconds = 60;
+
 TEST(NeverEmpty, AReaderNeverFindsTheRecordEmptyOrShort) {
     TempDir temp;
     const fs::path drive = fs::path(temp.path) / "C";
@@ -85,13 +89,16 @@ TEST(NeverEmpty, AReaderNeverFindsTheRecordEmptyOrShort) {
         }
     });
     const std::string command =
-        "cd " + temp.path +
-        " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 " DOVRIN_DOSBOX
-        " -conf " DOVRIN_DOSBOX_CONF " -c 'mount c " +
-        drive.string() + "' -c 'c:' -c 'call RUN.BAT' -c 'exit' >dosbox.log 2>&1";
+        "cd " + temp.path + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout " +
+        std::to_string(DosBoxSeconds) +
+        " " DOVRIN_DOSBOX " -conf " DOVRIN_DOSBOX_CONF " -c 'mount c " + drive.string() +
+        "' -c 'c:' -c 'call RUN.BAT' -c 'exit' >dosbox.log 2>&1";
     const int status = std::system(command.c_str());
     done = true;
     reader.join();
+    ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 124)
+        << "timed out: DOSBox was ended after " << DosBoxSeconds << " s\n"
+        << ReadFile(temp.path + "/dosbox.log");
     ASSERT_EQ(status, 0) << ReadFile(temp.path + "/dosbox.log");
 
     std::cout << Runs << " runs; " << counts.reads << " reads: " << counts.empty << " empty, "

@@ -1,28 +1,31 @@
 // DOVRIN.EXE on an 8086 or a 286, in DOSBox-X built for node (the npm package `emulators`,
 // installed at test time): a line that says why, ERRORLEVEL 1 and no record. On a CPU of today
 // (`auto`) it still runs and writes its record.
-//   node old_cpu.js EMULATORS_DIR DOS_BUILD 8086|286|auto
+//   node old_cpu.js EMULATORS_DIR DOS_BUILD 8086|286|auto [RESIDENT]
+// RESIDENT, a program of DOS_BUILD, is loaded before the run (VIDEOBP.COM: the refusal keeps
+// what it needs across the video BIOS's calls).
 // One emulator in each process, which ends as soon as the results are in: an emulator that has
 // been shut down goes on calling into its WebAssembly for a while, and crashes the next one.
 // The emulator also crashes by itself now and then ("unreachable" in its WebAssembly, with a
 // program that does nothing as well, in about one start of five): such a crash, and only that,
-// is tried again in a fresh process, at most three times in all.
+// is tried again in a fresh process, up to five starts in all.
 'use strict';
 const assert = require('node:assert');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 
-const [emulatorsDir, dosBuild, cpu, attempt] = process.argv.slice(2);
+const [emulatorsDir, dosBuild, cpu, resident] = process.argv.slice(2);
+const attempt = process.env.DOVRIN_OLD_CPU_START;
 const EmulatorCrashed = 3;
 // The emulator itself crashes now and then, more often on a loaded machine (three times in a
 // row was seen on two busy cores): only such a crash is tried again.
 const Starts = 5;
 if (attempt === undefined) {
     for (let tries = 1;; ++tries) {
-        const child = childProcess.spawnSync(process.execPath,
-                                             [__filename, emulatorsDir, dosBuild, cpu, 'attempt'],
-                                             {stdio: 'inherit'});
+        const child = childProcess.spawnSync(
+            process.execPath, [__filename, ...process.argv.slice(2)],
+            {stdio: 'inherit', env: {...process.env, DOVRIN_OLD_CPU_START: String(tries)}});
         if (child.status === EmulatorCrashed && tries === Starts) {
             console.log(`the emulator crashed at each of its ${Starts} starts`);
         }
@@ -46,9 +49,10 @@ const emulators = globalThis.emulators;
 emulators.pathPrefix = dist;
 
 const Done = 'CASE-DONE';
+const BatchSeconds = 60;
 // The status as the batch file finds it; CELLS.COM (8086 code) dumps the screen.
 const batch = [
-    '@ECHO OFF', 'CLS', 'DOVRIN.EXE', 'IF ERRORLEVEL 2 GOTO two', 'IF ERRORLEVEL 1 GOTO one',
+    '@ECHO OFF', ...(resident ? [resident] : []), 'CLS', 'DOVRIN.EXE', 'IF ERRORLEVEL 2 GOTO two', 'IF ERRORLEVEL 1 GOTO one',
     'ECHO 0 >ST.TXT', 'GOTO shown', ':one', 'ECHO 1 >ST.TXT', 'GOTO shown', ':two',
     'ECHO 2 >ST.TXT', ':shown', 'CELLS.COM SCREEN.DMP', 'ECHO ' + Done, ''
 ].join('\r\n');
@@ -64,6 +68,7 @@ async function run() {
         {dosboxConf: conf, jsdosConf: {version: '8'}},
         file('DOVRIN.EXE', fs.readFileSync(path.join(dosBuild, 'DOVRIN.EXE'))),
         file('CELLS.COM', fs.readFileSync(path.join(dosBuild, 'CELLS.COM'))),
+        ...(resident ? [file(resident, fs.readFileSync(path.join(dosBuild, resident)))] : []),
         file('RUN.BAT', Buffer.from(batch, 'latin1')),
     ]);
     try {
@@ -77,10 +82,12 @@ async function run() {
         // Only a batch that hangs reaches this: a run takes 1.5 s here, 9 s on two cores
         // shared with six busy loops.
         let timer;
-        const ended = await Promise.race(
-            [done, new Promise((resolve) => { timer = setTimeout(() => resolve(false), 120000); })]);
+        const ended = await Promise.race([
+            done,
+            new Promise((resolve) => { timer = setTimeout(() => resolve(false), BatchSeconds * 1000); })
+        ]);
         clearTimeout(timer);
-        assert.ok(ended, `the batch file never ended at cputype=${cpu}`);
+        assert.ok(ended, `timed out: the batch file had not ended after ${BatchSeconds} s at cputype=${cpu}`);
         // Its files are read with the emulator stopped: read while it runs, they can crash it.
         ci.pause();
         const names = [];
@@ -128,8 +135,9 @@ function check(result) {
     assert.deepStrictEqual(result.records, []);
 }
 
-const name = cpu === 'auto' ? 'a CPU of today: the run as ever'
-                            : `cputype=${cpu}: the reason, ERRORLEVEL 1, no record`;
+const name = (cpu === 'auto' ? 'a CPU of today: the run as ever'
+                             : `cputype=${cpu}: the reason, ERRORLEVEL 1, no record`) +
+             (resident ? `, under ${resident}` : '');
 run().then(check).then(() => {
     console.log(`ok - ${name}\n1 passed, 0 failed`);
     process.exit(0);

@@ -51,13 +51,21 @@ Attributes GreyOf(Ending ending) {
 }
 
 Screen ExpectedScreen(int row, std::uint8_t start, Ending ending, const Attributes& a,
-                      const std::string& path) {
+                      const std::string& path, const DosLines& dos) {
     ScreenModel model(row, start);
+    const auto dosLines = [&model](const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) {
+            model.Put(line, 0x07);
+            model.LineEnd(0x07);
+        }
+    };
+    dosLines(dos.before);
     model.Put(ProgramName(), a.name);
     model.Put(MakerNotice(), a.notice);
     model.LineEnd(a.notice);
     model.Put(Purpose(), a.purpose);
     model.LineEnd(a.purpose);
+    dosLines(dos.between);
     if (ending == Ending::Success) {
         model.Put(SuccessLine(), a.ending);
         model.LineEnd(a.ending);
@@ -74,6 +82,7 @@ Screen ExpectedScreen(int row, std::uint8_t start, Ending ending, const Attribut
             model.LineEnd(a.ending);
         }
     }
+    dosLines(dos.after);
     return model.screen;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 constexpr int Columns = 80;
 constexpr int Rows = 25;
@@ -57,10 +58,19 @@ constexpr Attributes BlueHelp{0x1B, 0x1E, 0x1D, 0x1F, 0x1F};
 // The attributes of an ending on a screen that starts light grey on black.
 Attributes GreyOf(Ending ending);
 
+// Lines DOS writes itself during a run, such as its disk-swap prompt or the ^C it echoes for a
+// Ctrl-C, each on rows of its own in the attribute the cells had: before the banner, between
+// the banner and the ending, and after the ending.
+struct DosLines {
+    std::vector<std::string> before = {};
+    std::vector<std::string> between = {};
+    std::vector<std::string> after = {};
+};
+
 // What the screen shows after a run that starts at `row` in `start` and ends as `ending`;
 // `path` is the path a failure shows.
 Screen ExpectedScreen(int row, std::uint8_t start, Ending ending, const Attributes& attributes,
-                      const std::string& path = {});
+                      const std::string& path = {}, const DosLines& dos = {});
 
 // Checks a dump against the screen expected, reporting the first cells that differ.
 void ExpectScreen(std::string_view dump, const Screen& expected);

@@ -16,16 +16,18 @@
 //                        f > 0, the program is loaded with one free block of f paragraphs and
 //                        no other (SCREEN holds the rest). Each run starts on a cleared screen,
 //                        in the second the list began;
-//                        `results` gets, for each, 76 bytes: the status, how DOS ended it (0 by
+//                        `results` gets, for each, 80 bytes: the status, how DOS ended it (0 by
 //                        itself, 1 Ctrl-C, 2 critical error), the count of its DOS calls (DOS's
 //                        error code where it could not be loaded), the number of the one the
 //                        Ctrl-C came before (0: none) and of the one during which DOS took it
 //                        from the keyboard buffer, two bytes each, low first, the function (AH)
 //                        of its first 64 calls, the largest free block when it was loaded as
 //                        DOS counts it, in paragraphs, and how many bytes of the stack's paint
-//                        below SP the run left whole (0: none found); then the screen it left,
-//                        as DUMP writes it. A run that made fewer DOS calls than its n or m, or
-//                        that f paragraphs could not load, ends the list.
+//                        below SP the run left whole (0: none found), the paragraphs of its
+//                        memory block (its PSP's included) and of the block DOS copied the
+//                        environment into; then the screen it left, as DUMP writes it. A run that
+//                        made fewer DOS calls than its n or m, or that f paragraphs could not load,
+//                        ends the list.
 #include "host/dos/services.h"
 #include "host/dos/start.h"
 
@@ -116,7 +118,8 @@ DosHook:
     jne 9f
     # The program is done: no Ctrl-C it left unread may reach the shell. Its stack's segment,
     # and the size of its block (one of ours: code, data and stack from PSP + 10h on), for the
-    # paint that RUNS reads once it is gone.
+    # paint that RUNS reads once it is gone; and the size of the block DOS copied the
+    # environment into.
     movb $0, %cs:Counting
     movw %ss, %cs:ChildSegment
     pushw %ds
@@ -126,6 +129,11 @@ DosHook:
     movw %ax, %ds
     movw 3, %ax
     movw %ax, %cs:ChildParagraphs
+    movw 0x10+0x2C, %ax             # the PSP's environment segment, and its block's size
+    decw %ax
+    movw %ax, %ds
+    movw 3, %ax
+    movw %ax, %cs:ChildEnvironment
     movw $0x40, %ax
     movw %ax, %ds
     cli
@@ -142,7 +150,7 @@ OldVideo:
 OldDos:
     .long 0xFFFFFFFF
     .globl Pending, PendingMidnight, Target, Midnight, Calls, Stuffed, Taken, Counting, CallLog
-    .globl ChildSegment, ChildParagraphs
+    .globl ChildSegment, ChildParagraphs, ChildEnvironment
 Pending:
     .word 0
 Target:
@@ -160,6 +168,8 @@ Taken:
 ChildSegment:
     .word 0
 ChildParagraphs:
+    .word 0
+ChildEnvironment:
     .word 0
 Counting:
     .byte 0
@@ -187,6 +197,7 @@ extern "C" std::uint16_t Taken;
 extern "C" std::uint8_t Counting;
 extern "C" std::uint16_t ChildSegment;
 extern "C" std::uint16_t ChildParagraphs;
+extern "C" std::uint16_t ChildEnvironment;
 extern "C" char CallLog[64];
 
 namespace {
@@ -376,8 +387,10 @@ struct [[gnu::packed]] RunReport {
     std::uint16_t stuffed;    // the call the Ctrl-C came before, or 0
     std::uint16_t taken;      // the call during which DOS took it from the buffer, or 0
     char functions[sizeof CallLog];
-    std::uint16_t free;      // the largest free block at the load, in paragraphs
-    std::uint16_t stackRoom; // bytes of the stack's paint left whole
+    std::uint16_t free;        // the largest free block at the load, in paragraphs
+    std::uint16_t stackRoom;   // bytes of the stack's paint left whole
+    std::uint16_t paragraphs;  // of the program's memory block, its PSP's included
+    std::uint16_t environment; // of the block DOS copied the environment into
 };
 
 // ---- Free memory: SCREEN takes every free block, then gives back the end of the largest.
@@ -476,6 +489,7 @@ RunReport RunOnce(std::uint16_t resident, const char* program, std::uint8_t brea
     RunReport report{};
     report.free = free > 0 ? LeaveFree(free) : LargestFree();
     SetResident(resident, ChildParagraphs, std::uint16_t{0});
+    SetResident(resident, ChildEnvironment, std::uint16_t{0});
     std::uint16_t error = 0;
     const bool ran = DosExecute(program, &block, &error);
     // A program that DOS ends makes no exit call that the hook sees.
@@ -488,6 +502,8 @@ RunReport RunOnce(std::uint16_t resident, const char* program, std::uint8_t brea
     report.stuffed = ResidentValue(resident, Stuffed);
     report.taken = ResidentValue(resident, Taken);
     report.stackRoom = ran ? StackRoom(resident) : 0;
+    report.paragraphs = ran ? ResidentValue(resident, ChildParagraphs) : 0;
+    report.environment = ran ? ResidentValue(resident, ChildEnvironment) : 0;
     for (std::uint16_t i = 0; i < sizeof CallLog; ++i) {
         report.functions[i] = static_cast<char>(FarByte(
             resident, static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(CallLog) + i)));

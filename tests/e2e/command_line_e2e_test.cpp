@@ -43,10 +43,10 @@ TEST(CommandLine, EachArgumentAsTheShellHandsItOver) {
         // A "\\" typed in the name is a separator too: the message names the file tried.
         {{"no\\such\\"}, 1, FailureRows("no/such/LASTTIME.TXT"), ""},
         {{"sub\\none"}, 1, FailureRows("sub/none/LASTTIME.TXT"), ""},
-        // --help is a help switch here; every other long argument is a directory.
-        {{"--help"}, 2, HelpRows(), ""},
-        {{"/X", "--help", "sub"}, 2, HelpRows(), ""},
+        // --help and --version are answered on standard output (below); every other long
+        // argument is a directory, and so are they after the directory.
         {{"sub", "--help"}, 0, SuccessRows(), "sub/LASTTIME.TXT"},
+        {{"--helpme"}, 1, FailureRows("--helpme/LASTTIME.TXT"), ""},
         {{"--quiet"}, 1, FailureRows("--quiet/LASTTIME.TXT"), ""},
         {{"--quiet", "--help"}, 1, FailureRows("--quiet/LASTTIME.TXT"), ""},
         {{"--", "sub"}, 0, SuccessRows(), "sub/LASTTIME.TXT"},
@@ -66,38 +66,71 @@ TEST(CommandLine, EachArgumentAsTheShellHandsItOver) {
     }
 }
 
-// --version: one line on standard output and status 0, before anything else. Nothing reaches
-// the terminal, no banner, and no record is written, though the directory could take one.
-TEST(CommandLine, TheVersionGoesToStandardOutputAlone) {
-    const std::vector<std::vector<std::string>> asked = {
-        {"--version"}, {"/X", "-q", "--version"}, {"--version", "sub"}, {"--version", "/?"}};
-    for (const std::vector<std::string>& args : asked) {
+// --help and --version: the help text or the version line on standard output and status 0,
+// before anything else, whatever standard output is: a file, a pipe (dovrin --help | less), or
+// the terminal itself, which gets the same plain text, no colour and no banner. Nothing reaches
+// standard error, and no record is written, though the directory could take one.
+TEST(CommandLine, TheLongOptionsGoToStandardOutputAlone) {
+    struct Case {
+        std::vector<std::string> args;
+        OutputTo outputTo;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{"--version"}, OutputTo::File, VersionLine()},
+        {{"/X", "-q", "--version"}, OutputTo::File, VersionLine()},
+        {{"--version", "sub"}, OutputTo::File, VersionLine()},
+        {{"--version", "/?"}, OutputTo::File, VersionLine()},
+        {{"--version"}, OutputTo::Pipe, VersionLine()},
+        {{"--version"}, OutputTo::Terminal, VersionLine()},
+        {{"--help"}, OutputTo::File, HelpText()},
+        {{"--help"}, OutputTo::Pipe, HelpText()},
+        {{"--help"}, OutputTo::Terminal, HelpText()},
+        {{"/X", "--help", "sub"}, OutputTo::Pipe, HelpText()},
+        {{"--help", "/?"}, OutputTo::File, HelpText()},
+        {{"--help", "--version"}, OutputTo::File, HelpText()},
+    };
+    const char* const shownTo[] = {"a file", "the terminal", "a pipe"};
+    for (const Case& c : cases) {
+        const std::string shown = c.args[0] + " to " + shownTo[static_cast<int>(c.outputTo)];
         TempDir dir;
         MakeDirectories(dir.path);
-        const RunResult run = RunDovrin({.args = args, .directory = dir.path});
-        EXPECT_EQ(run.status, 0) << args[0];
-        EXPECT_EQ(run.standardOutput, VersionLine()) << args[0];
-        EXPECT_EQ(run.raw, "") << args[0] << ": the terminal gets nothing";
-        EXPECT_FALSE(Exists(dir.path + "/LASTTIME.TXT")) << args[0];
-        EXPECT_FALSE(Exists(dir.path + "/sub/LASTTIME.TXT")) << args[0];
+        const RunResult run =
+            RunDovrin({.args = c.args, .directory = dir.path, .outputTo = c.outputTo});
+        EXPECT_EQ(run.status, 0) << shown;
+        if (c.outputTo == OutputTo::Terminal) {
+            // Raw mode: the bytes as written, LF alone, and not one escape sequence.
+            EXPECT_EQ(run.raw, c.text) << shown;
+            EXPECT_EQ(run.Row(0), c.text.substr(0, c.text.find('\n'))) << shown;
+        } else {
+            EXPECT_EQ(run.standardOutput, c.text) << shown;
+            EXPECT_EQ(run.raw, "") << shown << ": the terminal gets nothing";
+        }
+        EXPECT_FALSE(Exists(dir.path + "/LASTTIME.TXT")) << shown;
+        EXPECT_FALSE(Exists(dir.path + "/sub/LASTTIME.TXT")) << shown;
     }
     // Standard error is not the terminal's: nothing goes there either.
-    TempDir dir;
-    const RunResult logged =
-        RunDovrin({.args = {"--version"}, .directory = dir.path, .standardError = ErrorTo::File});
-    EXPECT_EQ(logged.status, 0);
-    EXPECT_EQ(logged.standardOutput, VersionLine());
-    EXPECT_EQ(logged.standardError, "");
+    for (const char* option : {"--version", "--help"}) {
+        TempDir dir;
+        const RunResult logged =
+            RunDovrin({.args = {option}, .directory = dir.path, .standardError = ErrorTo::File});
+        EXPECT_EQ(logged.status, 0) << option;
+        EXPECT_EQ(logged.standardOutput,
+                  option == std::string("--help") ? HelpText() : VersionLine());
+        EXPECT_EQ(logged.standardError, "") << option;
+    }
 }
 
-// A version line that cannot be written is no success: status 1, and still nothing else.
-TEST(CommandLine, TheVersionThatStandardOutputCannotTakeIsStatus1) {
-    TempDir dir;
-    const RunResult run =
-        RunDovrin({.args = {"--version"}, .directory = dir.path, .standardOutput = "/dev/full"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.raw, "");
-    EXPECT_FALSE(Exists(dir.path + "/LASTTIME.TXT"));
+// An answer that standard output cannot take is no success: status 1, and still nothing else.
+TEST(CommandLine, AnAnswerThatStandardOutputCannotTakeIsStatus1) {
+    for (const char* option : {"--version", "--help"}) {
+        TempDir dir;
+        const RunResult run =
+            RunDovrin({.args = {option}, .directory = dir.path, .standardOutput = "/dev/full"});
+        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.raw, "") << option;
+        EXPECT_FALSE(Exists(dir.path + "/LASTTIME.TXT")) << option;
+    }
 }
 
 TEST(CommandLine, TheHelpIsInWhiteAndTheTerminalGetsItsColoursBack) {

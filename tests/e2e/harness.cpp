@@ -101,15 +101,20 @@ const char* const SetupSteps[] = {"chdir",          "standard output", "standard
     _exit(127);
 }
 
+// Standard output to the file `outPath`, or to `outPipe`; left on the terminal when neither is
+// given.
 [[noreturn]] void Exec(const RunOptions& options, const Launch& launch, const std::string& outPath,
-                       const std::string& errPath, int errPipe, int report) {
+                       int outPipe, const std::string& errPath, int errPipe, int report) {
     if (chdir(options.directory.c_str()) != 0) {
         Fail(report, 0);
     }
     // Each opened close-on-exec: dup2 gives the run its own copy, and the run gets no other.
-    const int out = open(outPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
-        Fail(report, 1);
+    if (!outPath.empty() || outPipe >= 0) {
+        const int out =
+            !outPath.empty() ? open(outPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC) : outPipe;
+        if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
+            Fail(report, 1);
+        }
     }
     // Standard error stays on the terminal only when neither a file nor a pipe was asked for.
     if (!errPath.empty() || errPipe >= 0) {
@@ -281,7 +286,7 @@ void ReadToEnd(int master, std::string& into, pid_t pid, double seconds) {
         setpgid(0, 0);
         tcsetpgrp(STDIN_FILENO, getpid());
         signal(SIGTTOU, SIG_DFL);
-        Exec(options, launch, "/dev/null", std::string(), -1, -1);
+        Exec(options, launch, "/dev/null", -1, std::string(), -1, -1);
     }
     if (job < 0) {
         _exit(125);
@@ -395,12 +400,17 @@ RunResult RunDovrin(const RunOptions& options) {
     const ErrorTo errorTo = !options.terminal && options.standardError == ErrorTo::Terminal
                                 ? ErrorTo::File
                                 : options.standardError;
-    const bool outputKept = options.standardOutput.empty();
-    const std::string outPath = outputKept ? TempFile() : options.standardOutput;
+    const OutputTo outputTo = options.terminal ? options.outputTo : OutputTo::File;
+    const bool outputKept = outputTo == OutputTo::File && options.standardOutput.empty();
+    const std::string outPath = outputTo != OutputTo::File ? std::string()
+                                : outputKept               ? TempFile()
+                                                           : options.standardOutput;
     const std::string errPath = errorTo == ErrorTo::File ? TempFile() : std::string();
+    int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};
     int report[2] = {-1, -1};
-    if ((errorTo == ErrorTo::Pipe && pipe2(errPipe, O_CLOEXEC) != 0) ||
+    if ((outputTo == OutputTo::Pipe && pipe2(outPipe, O_CLOEXEC) != 0) ||
+        (errorTo == ErrorTo::Pipe && pipe2(errPipe, O_CLOEXEC) != 0) ||
         pipe2(report, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe2: " << std::strerror(errno);
         return result;
@@ -429,12 +439,14 @@ RunResult RunDovrin(const RunOptions& options) {
         if (!options.terminal) {
             setsid();
         }
-        Exec(options, launch, outPath, errPath, errPipe[1], report[1]);
+        Exec(options, launch, outPath, outPipe[1], errPath, errPipe[1], report[1]);
     }
     const int forkError = errno;
     close(report[1]);
-    if (errPipe[1] >= 0) {
-        close(errPipe[1]);
+    for (const int end : {outPipe[1], errPipe[1]}) {
+        if (end >= 0) {
+            close(end);
+        }
     }
     if (pid < 0) {
         ADD_FAILURE() << (options.terminal ? "forkpty: " : "fork: ") << std::strerror(forkError);
@@ -457,6 +469,9 @@ RunResult RunDovrin(const RunOptions& options) {
         }
         if (errPipe[0] >= 0) {
             ReadAll(errPipe[0], result.standardError);
+        }
+        if (outPipe[0] >= 0) {
+            ReadAll(outPipe[0], result.standardOutput);
         }
         std::string setup;
         ReadAll(report[0], setup);
@@ -485,8 +500,10 @@ RunResult RunDovrin(const RunOptions& options) {
         RemoveFakeTimeLeftovers(options, pid);
     }
     close(report[0]);
-    if (errPipe[0] >= 0) {
-        close(errPipe[0]);
+    for (const int end : {outPipe[0], errPipe[0]}) {
+        if (end >= 0) {
+            close(end);
+        }
     }
     if (!errPath.empty()) {
         result.standardError = ReadFile(errPath);
@@ -500,10 +517,35 @@ RunResult RunDovrin(const RunOptions& options) {
     return result;
 }
 
-Job StartJob(const RunOptions& options) {
+namespace {
+
+// options.program as the session leader of a pseudo-terminal of Rows x Columns in `mode` (the
+// kernel's usual one when null): by way of the small job-control shell, or itself.
+Job StartLeader(const RunOptions& options, const termios* mode, bool asJob) {
     Job job;
     Launch launch;
     Prepare(options, launch);
+    winsize size{};
+    size.ws_row = Rows;
+    size.ws_col = Columns;
+    job.shell = forkpty(&job.master, nullptr, mode, &size);
+    if (job.shell == 0) {
+        if (asJob) {
+            Shell(options, launch);
+        }
+        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
+            _exit(126);
+        }
+        execve(launch.argv[0], launch.argv.data(), launch.envp.data());
+        _exit(127);
+    }
+    EXPECT_GT(job.shell, 0) << "forkpty: " << std::strerror(errno);
+    return job;
+}
+
+} // namespace
+
+Job StartJob(const RunOptions& options) {
     termios mode{};
     cfmakeraw(&mode);
     mode.c_lflag |= ISIG | ECHO;
@@ -514,34 +556,11 @@ Job StartJob(const RunOptions& options) {
     mode.c_iflag |= IXON;
     mode.c_cc[VSTOP] = '\x13';
     mode.c_cc[VSTART] = '\x11';
-    winsize size{};
-    size.ws_row = Rows;
-    size.ws_col = Columns;
-    job.shell = forkpty(&job.master, nullptr, &mode, &size);
-    if (job.shell == 0) {
-        Shell(options, launch);
-    }
-    EXPECT_GT(job.shell, 0) << "forkpty: " << std::strerror(errno);
-    return job;
+    return StartLeader(options, &mode, true);
 }
 
 Job StartShell(const RunOptions& options) {
-    Job job;
-    Launch launch;
-    Prepare(options, launch);
-    winsize size{};
-    size.ws_row = Rows;
-    size.ws_col = Columns;
-    job.shell = forkpty(&job.master, nullptr, nullptr, &size); // the kernel's usual mode
-    if (job.shell == 0) {
-        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
-            _exit(126);
-        }
-        execve(launch.argv[0], launch.argv.data(), launch.envp.data());
-        _exit(127);
-    }
-    EXPECT_GT(job.shell, 0) << "forkpty: " << std::strerror(errno);
-    return job;
+    return StartLeader(options, nullptr, false);
 }
 
 bool WaitForOutput(Job& job, const std::string& text, std::size_t from, double seconds) {
@@ -600,7 +619,8 @@ int StartDovrin(const RunOptions& options, int errorFd) {
         if (in < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(errorFd, STDERR_FILENO) < 0) {
             _exit(122);
         }
-        Exec(options, launch, "/dev/null", std::string(), -1, -1); // no report: the status tells
+        Exec(options, launch, "/dev/null", -1, std::string(), -1,
+             -1); // no report: the status tells
     }
     EXPECT_GT(pid, 0) << "fork: " << std::strerror(errno);
     return pid;

@@ -12,12 +12,20 @@ enum class ErrorTo {
     Pipe,     // a pipe that the test reads to its end
 };
 
+// Where the run's standard output goes.
+enum class OutputTo {
+    File,     // a file, read back into RunResult::standardOutput, or RunOptions::standardOutput
+    Terminal, // the pseudo-terminal, whose bytes land in RunResult::raw with the rest
+    Pipe,     // a pipe that the test reads to its end into RunResult::standardOutput
+};
+
 struct RunOptions {
     std::vector<std::string> args = {};
     std::string directory = {};        // the working directory
     std::vector<std::string> env = {}; // NAME=VALUE, on top of PATH, TERM=xterm and TZ
     bool terminal = true; // false: no controlling terminal (setsid, stdin from /dev/null)
     ErrorTo standardError = ErrorTo::Terminal;
+    OutputTo outputTo = OutputTo::File; // Terminal only with a terminal
     // Where standard output goes instead of a file read back into RunResult, such as /dev/full.
     std::string standardOutput = {};
     int umask = -1;            // the run's umask, when not negative; else the test's own

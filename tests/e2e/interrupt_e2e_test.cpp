@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -139,19 +140,23 @@ TEST(Interrupt, TheSignalEndsTheRunAndOnlyAColourTerminalGetsItsColoursBack) {
 
 // A terminal held by Ctrl-S takes no output, so the colour reset cannot go out: the run still
 // ends, by its own signal and within about a second, whatever the caller did with SIGALRM, and
-// leaves the record. As another user it cannot open the terminal again, and asks it first
-// instead.
+// leaves the record. As another user it opens the terminal again as its controlling terminal;
+// with no descriptor to spare for that, it asks the terminal first instead.
 TEST(Interrupt, ATerminalThatTakesNoOutputDoesNotKeepTheRunFromEndingByItsSignal) {
-    std::vector<int> users = {-1};
+    struct Way {
+        const char* name;
+        int uid;
+        bool noSpareDescriptor; // standard input, output and error, and one more
+    };
+    std::vector<Way> ways = {{"", -1, false}, {", with no descriptor to spare", -1, true}};
     if (CanRunAsAnother) {
-        users.push_back(Nobody);
+        ways.push_back({", as another user", Nobody, false});
     }
-    for (const int uid : users) {
+    for (const Way& way : ways) {
         for (const bool alarmIgnored : {false, true}) {
             for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
                 const std::string shown = "signal " + std::to_string(signal) +
-                                          (alarmIgnored ? ", SIGALRM ignored" : "") +
-                                          (uid >= 0 ? ", as another user" : "");
+                                          (alarmIgnored ? ", SIGALRM ignored" : "") + way.name;
                 TempDir dir;
                 RunOptions options{.signalAfterBanner = signal, .holdOutput = true};
                 if (alarmIgnored) {
@@ -159,7 +164,11 @@ TEST(Interrupt, ATerminalThatTakesNoOutputDoesNotKeepTheRunFromEndingByItsSignal
                 }
                 const std::string record = PrepareStall(dir, options);
                 ASSERT_FALSE(record.empty()) << shown;
-                RunAs(uid, dir, options);
+                RunAs(way.uid, dir, options);
+                if (way.noSpareDescriptor) {
+                    options.args = {"--nofile=4", options.program};
+                    options.program = "/usr/bin/prlimit"; // which runs it as its own process
+                }
                 const RunResult run = RunDovrin(options);
                 EXPECT_EQ(run.signal, signal) << shown << ", status " << run.status;
                 EXPECT_GE(run.secondsAfterSignal, 0) << shown;
@@ -169,6 +178,58 @@ TEST(Interrupt, ATerminalThatTakesNoOutputDoesNotKeepTheRunFromEndingByItsSignal
         }
     }
 }
+
+// A terminal held by Ctrl-S in the moment between the handler's look at it and its reset: the
+// write of the reset must not wait for the terminal, so the run still ends by its signal within
+// about a second, also as another user, who cannot open the terminal by its name. strace holds
+// the run there (each select's return delayed by half a second) while the test holds the
+// terminal. Not under qemu-user, which strace cannot trace.
+#ifndef DOVRIN_EMULATOR
+TEST(Interrupt, ATerminalHeldAsTheResetGoesOutDoesNotKeepTheRunFromEndingByItsSignal) {
+    std::vector<int> users = {-1};
+    if (CanRunAsAnother) {
+        users.push_back(Nobody);
+    }
+    for (const int uid : users) {
+        for (const int signal : {SIGTERM, SIGHUP}) {
+            const std::string shown =
+                "signal " + std::to_string(signal) + (uid >= 0 ? ", as another user" : "");
+            TempDir dir;
+            RunOptions options;
+            const std::string record = PrepareStall(dir, options);
+            ASSERT_FALSE(record.empty()) << shown;
+            RunAs(uid, dir, options);
+            options.args = {"-qq",
+                            "-o",
+                            "/dev/null",
+                            "-e",
+                            "trace=select,pselect6",
+                            "-e",
+                            "inject=select,pselect6:delay_exit=500000",
+                            "--",
+                            options.program};
+            options.program = "/usr/bin/strace";
+            Job job = StartJob(options);
+            ASSERT_TRUE(WaitForOutput(job, BannerLines().back() + "\r\n", 0, 10)) << shown;
+            // The job's group: strace, which blocks the signals that would end it (-o), and the
+            // run.
+            const pid_t group = ForegroundGroup(job);
+            const auto sent = std::chrono::steady_clock::now();
+            ASSERT_EQ(kill(-group, signal), 0) << shown;
+            usleep(100000);
+            Type(job, "\x13");
+            while (kill(-group, 0) == 0 && std::chrono::steady_clock::now() - sent < 3s) {
+                usleep(1000); // until the shell has reaped strace, which has reaped the run
+            }
+            EXPECT_LT(std::chrono::steady_clock::now() - sent, 1500ms) << shown;
+            Type(job, "\x11");
+            const RunResult ended = EndJob(job);
+            EXPECT_EQ(ended.status, 128 + signal) << shown;
+            EXPECT_EQ(ReadFile(record), Record1992()) << shown;
+        }
+    }
+}
+#endif
 
 // As nohup starts it: SIGHUP, which the caller ignores, goes by; SIGTERM then ends the run.
 TEST(Interrupt, ASignalTheCallerIgnoresStaysIgnored) {
@@ -319,11 +380,24 @@ TEST(Interrupt, ANonBlockingTerminalHeldByCtrlSGetsEverythingOnceReleased) {
 
 // Under `stty tostop` a background run that writes to the terminal is stopped (SIGTTOU): its
 // reset must not stop it a second time, so one fg finishes it. Real bash's job control: a run
-// started with &, and one stopped by Ctrl-Z and sent on with bg, which stops when it writes
-// its last line.
+// started with &, stopped at its first write, and one stopped by Ctrl-Z and sent on with bg,
+// which stops when it writes its last line. Neither shows a colour of its own when it stops
+// there (the first has sent none, the second gave the terminal its colours back at Ctrl-Z), so
+// neither sends a reset into what the foreground shows, nor does the first when it is killed
+// there: a red line stays red.
 TEST(Interrupt, UnderTostopOneFgFinishesABackgroundRun) {
-    for (const bool startedInBackground : {true, false}) {
-        const std::string shown = startedInBackground ? "dovrin &" : "Ctrl-Z, then bg";
+    struct Case {
+        const char* name;
+        bool startedInBackground;
+        bool killed; // ended with kill %1 where it stopped, not brought back with fg
+    };
+    const Case cases[] = {
+        {"dovrin &", true, false},
+        {"Ctrl-Z, then bg", false, false},
+        {"dovrin &, then kill %1", true, true},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = c.name;
         TempDir dir;
         RunOptions options;
         const std::string record = PrepareStall(dir, options);
@@ -334,17 +408,18 @@ TEST(Interrupt, UnderTostopOneFgFinishesABackgroundRun) {
                               .program = "/bin/bash"};
         Job job = StartShell(bash);
         const std::string run = "TERM=xterm " + options.env.back() + " " + DOVRIN_BINARY;
+        const std::string red = "printf '\\033[31m'; ";
         // set -b: bash tells of a job that stops at once, not at its next prompt.
         Type(job, "set -b; stty tostop\n");
-        if (startedInBackground) {
-            Type(job, run + " &\n");
+        if (c.startedInBackground) {
+            Type(job, red + run + " &\n");
         } else {
             Type(job, run + "\n");
             ASSERT_TRUE(WaitForOutput(job, BannerLines().back(), 0, 10)) << shown;
             Type(job, "\x1a");
             ASSERT_TRUE(WaitForOutput(job, "Stopped", 0, 10)) << shown << ": Ctrl-Z";
             const std::size_t stopped = job.raw.size();
-            Type(job, "bg\n");
+            Type(job, red + "bg\n");
             ASSERT_TRUE(WaitForOutput(job, "&", stopped, 10)) << shown << ": bg";
             EXPECT_TRUE(FeedZone(dir)) << shown << ": the run was not waiting on its clock";
         }
@@ -353,16 +428,41 @@ TEST(Interrupt, UnderTostopOneFgFinishesABackgroundRun) {
         ASSERT_TRUE(WaitForOutput(job, "Stopped", from, 10))
             << shown << ": the background run did not stop on its output\n"
             << job.raw;
-        Type(job, "fg\n");
-        if (startedInBackground) {
-            EXPECT_TRUE(FeedZone(dir)) << shown << ": the run was not waiting on its clock";
+        if (c.killed) {
+            // SIGTERM, then SIGCONT, as kill %1 sends them (whose own report bash now and then
+            // gets wrong); set -b tells of the end as soon as bash sees it.
+            const std::size_t number = job.raw.find("[1] ");
+            ASSERT_NE(number, std::string::npos) << shown << "\n" << job.raw;
+            const pid_t pid = std::atoi(job.raw.c_str() + number + 4);
+            ASSERT_GT(pid, 0) << shown;
+            EXPECT_EQ(kill(pid, SIGTERM), 0) << shown;
+            EXPECT_EQ(kill(pid, SIGCONT), 0) << shown;
+            EXPECT_TRUE(WaitForOutput(job, "Terminated", from, 10)) << shown << "\n" << job.raw;
         }
-        Type(job, "echo status=$?\n");
-        EXPECT_TRUE(WaitForOutput(job, "status=0", 0, 10)) << shown << "\n" << job.raw;
+        Type(job, "echo a red line; printf '\\033[0m'\n");
+        ASSERT_TRUE(WaitForOutput(job, "a red line\r\n", from, 10)) << shown;
+        if (!c.killed) {
+            Type(job, "fg\n");
+            if (c.startedInBackground) {
+                EXPECT_TRUE(FeedZone(dir)) << shown << ": the run was not waiting on its clock";
+            }
+            Type(job, "echo status=$?\n");
+            EXPECT_TRUE(WaitForOutput(job, "status=0", 0, 10)) << shown << "\n" << job.raw;
+        }
         Type(job, "exit\n");
-        EndJob(job);
-        EXPECT_EQ(ReadFile(record).size(), 64u) << shown;
-        EXPECT_NE(ReadFile(record), Record1992()) << shown;
+        const RunResult ended = EndJob(job);
+        if (c.killed) {
+            EXPECT_EQ(ReadFile(record), Record1992()) << shown;
+        } else {
+            EXPECT_EQ(ReadFile(record).size(), 64u) << shown;
+            EXPECT_NE(ReadFile(record), Record1992()) << shown;
+        }
+        int row = 0;
+        while (row < 25 && ended.Row(row) != "a red line") {
+            ++row;
+        }
+        ASSERT_LT(row, 25) << shown << "\n" << ended.raw;
+        EXPECT_EQ(ended.At(row, 0).foreground, 1) << shown << ": SGR 31\n" << ended.raw;
     }
 }
 

@@ -42,11 +42,11 @@ TEST(LongName, EveryLengthIsAFailureShownWholeOnATerminalLeftAsItWas) {
             SCOPED_TRACE(nonBlocking ? "non-blocking" : "blocking");
             TempDir dir;
             // DEL, a C1 control in UTF-8 and a C0 control at the end, where the overflow let them
-            // through raw.
+            // through raw, each one "?".
             const std::string tail = "\x7f\xc2\x9b\x01";
             const std::string name = std::string(length - tail.size(), 'd') + tail;
             const std::string shown =
-                std::string(length - tail.size(), 'd') + "????" + "/LASTTIME.TXT";
+                std::string(length - tail.size(), 'd') + "???" + "/LASTTIME.TXT";
             const RunResult run =
                 RunDovrin({.args = {name}, .directory = dir.path, .nonBlocking = nonBlocking});
             EXPECT_EQ(run.status, 1) << length;

@@ -1,11 +1,22 @@
 #include "harness.h"
 
 #include "expected.h"
+#include "lease_holder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -193,6 +204,17 @@ TEST(Run, StandardErrorThatIsNoTerminalGetsAPlainLog) {
          {"a\ab"},
          1,
          FailureRows("a?b/LASTTIME.TXT")},
+        {"2>file, one \"?\" a character: C1, direction, line end, surrogate; one a stray byte",
+         true,
+         ErrorTo::File,
+         {"a\xc2\x85"
+          "b\xe2\x80\xae"
+          "c\xe2\x80\xa9"
+          "d\xed\xa0\x80"
+          "e\xe2\x82"},
+         1,
+         FailureRows("a?b?c?d?e??"
+                     "/LASTTIME.TXT")},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -230,8 +252,9 @@ TEST(Run, TheBannerIsOutBeforeTheRecordIsOpened) {
     EXPECT_EQ(lines[banner].find(SuccessLine()), std::string::npos) << "the banner on its own";
 }
 
-// A path's bytes reach the terminal only as well-formed text; controls of every kind, and bytes
-// that are not UTF-8, show as "?".
+// A path's bytes reach the terminal only as well-formed text; controls of every kind, the
+// characters that reorder a line or end it, and bytes that are not UTF-8 show as "?": one for
+// each character, one for each byte that begins none.
 TEST(Run, ControlBytesInAPathNeverReachTheTerminal) {
     struct Case {
         std::string directory;
@@ -246,10 +269,18 @@ TEST(Run, ControlBytesInAPathNeverReachTheTerminal) {
          "?0;title?"},
         {"\xc2\x9b"
          "2J",
-         "??2J"},
+         "?2J"},
         {"\xff\xfe", "??"},
         {"\x1b[2J\x01\x7f", "?[2J??"},
-        {"\xed\xa0\x80", "???"},
+        {"\xed\xa0\x80", "?"},
+        {"\xe0\x80\xaf", "???"},
+        {"a\xe2\x80\xae"
+         "b\xe2\x80\xa8"
+         "c\xd8\x9c",
+         "a?b?c?"},
+        {"\xe2\x81\xa6\xe2\x80\x8f"
+         "x\xe2\x81\xa9",
+         "??x?"},
         {"a\ab", "a?b"}, // part of the name: no second bell
     };
     for (const Case& c : cases) {
@@ -266,6 +297,67 @@ TEST(Run, ControlBytesInAPathNeverReachTheTerminal) {
     EXPECT_EQ(run.Row(2), FailureLine(name + "/LASTTIME.TXT"));
     EXPECT_NE(run.raw.find(name), std::string::npos) << "sent as typed";
     ExpectOnlySgrAndText(run.raw, true);
+}
+
+// A record that another program holds a lease on is waited for, as any other program's open
+// waits: until the holder lets go, or the kernel breaks the lease after lease-break-time. The
+// holder owns the file (it is the test), so no privilege is needed.
+TEST(Run, ARecordLeasedByAnotherProgramIsWaitedFor) {
+    const int breakTime = std::atoi(ReadFile("/proc/sys/fs/lease-break-time").c_str());
+    struct Case {
+        const char* name;
+        Holder how;
+        int status;
+        double atLeast; // seconds the run waits
+        double within;
+    };
+    const Case cases[] = {
+        {"a holder that lets go when told", Holder::LetsGo, 0, 0, 10},
+        {"a holder that never lets go", Holder::NeverLetsGo, 0, breakTime - 1.0, breakTime + 15.0},
+        // The file opened is then no longer the one its name names: refused, the FIFO
+        // untouched.
+        {"a holder that puts a FIFO in the record's place when told",
+         Holder::PutsAFifoInTheRecordsPlace, 1, 0, 10},
+    };
+    if (breakTime > 45) {
+        GTEST_SKIP() << "/proc/sys/fs/lease-break-time is " << breakTime
+                     << " s: a run waiting that long would outlast the test's bound";
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = dir.path + "/LASTTIME.TXT";
+        WriteFile(file, Record1992());
+        LeaseHolder holder(file, c.how);
+        if (!holder.error.empty()) {
+            GTEST_SKIP() << "the kernel gives no read lease on a file in " << dir.path << ": "
+                         << holder.error;
+        }
+        const std::string log = dir.path + "/log";
+        const RunOptions options{.directory = dir.path};
+        const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(err, 0) << std::strerror(errno);
+        const auto start = std::chrono::steady_clock::now();
+        const int pid = StartDovrin(options, err);
+        close(err);
+        const int status = WaitDovrin(pid, options, c.within);
+        const double waited =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(status, c.status) << "-1: still waiting after " << c.within << " s";
+        EXPECT_GE(waited, c.atLeast);
+        EXPECT_TRUE(holder.Told()) << "the holder was not told";
+        EXPECT_EQ(ReadFile(log),
+                  LogText(c.status == 0 ? SuccessRows() : FailureRows("LASTTIME.TXT")));
+        struct stat info {};
+        ASSERT_EQ(lstat(file.c_str(), &info), 0);
+        if (c.status == 0) {
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_EQ(ReadFile(file).substr(0, RecordStart().size()), RecordStart());
+            EXPECT_NE(ReadFile(file), Record1992());
+        } else {
+            EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        }
+    }
 }
 
 } // namespace

@@ -41,6 +41,15 @@ std::vector<std::string> HelpLines() {
     return ExpectedLines("help");
 }
 
+std::string HelpText() {
+    const std::vector<std::string> lines = HelpLines();
+    std::string text;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        text += lines[i] + "\n";
+    }
+    return text;
+}
+
 std::string SuccessLine() {
     return ExpectedLines("success").at(0);
 }

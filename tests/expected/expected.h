@@ -19,6 +19,8 @@ std::vector<std::string> BannerLines();
 
 // The help screen after the banner, its leading empty line included.
 std::vector<std::string> HelpLines();
+// What --help prints on POSIX: the same lines without the leading empty one, each ended by LF.
+std::string HelpText();
 
 std::string SuccessLine();
 

@@ -2,6 +2,7 @@
 // and "Successful!" only when the 64 bytes are on the disk, otherwise the one failure report.
 #include "expected.h"
 #include "harness.h"
+#include "lease_holder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,14 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -476,6 +481,238 @@ TEST(Faults, AFifoFailsAtOnceWithoutAReaderAndFeedsOne) {
         struct stat info {};
         EXPECT_TRUE(lstat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
     }
+}
+
+// Standard error pointed at the record itself, by the shell: the console's lines and the record
+// would be written over each other. A failure before anything is written to the record; the
+// file then holds what the shell left there and the log, nothing else.
+TEST(Faults, StandardErrorPointedAtTheRecordIsAFailure) {
+    struct Case {
+        const char* name;
+        bool existing; // a record there before
+        bool append;   // 2>> rather than 2>
+    };
+    const Case cases[] = {
+        {"2>LASTTIME.TXT", false, false},
+        {"2>LASTTIME.TXT over a record", true, false},
+        {"2>>LASTTIME.TXT", false, true},
+        {"2>>LASTTIME.TXT over a record", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = dir.path + "/LASTTIME.TXT";
+        if (c.existing) {
+            WriteFile(file, Old);
+        }
+        const int err = open(
+            file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (c.append ? O_APPEND : O_TRUNC), 0644);
+        ASSERT_GE(err, 0) << std::strerror(errno);
+        const RunOptions options{.directory = dir.path};
+        const int pid = StartDovrin(options, err);
+        close(err);
+        EXPECT_EQ(WaitDovrin(pid, options, 10), 1);
+        const std::string log = ExpectedLog({FailureLine("LASTTIME.TXT"), ""});
+        EXPECT_EQ(ReadFile(file), c.existing && c.append ? Old + log : log);
+    }
+    // Standard error closed (2>&-): the record takes descriptor 2, and is no standard error.
+    TempDir dir;
+    const std::string log = dir.path + "/log";
+    const int err = OpenLog(log);
+    const RunOptions options{.args = {"-c", "exec \"$0\" 2>&-", DOVRIN_BINARY},
+                             .directory = dir.path,
+                             .program = "/bin/sh"};
+    const int pid = StartDovrin(options, err);
+    close(err);
+    EXPECT_EQ(WaitDovrin(pid, options, 10), 0);
+    EXPECT_EQ(ReadFile(log), "");
+    EXPECT_EQ(ReadFile(dir.path + "/LASTTIME.TXT").substr(0, Prefix.size()), Prefix);
+}
+
+// The run under strace, once strace has started it (strace starts children of its own first,
+// to try what the kernel allows); 0 when none came within 10 s.
+int TracedRun(int strace) {
+    const std::string children =
+        "/proc/" + std::to_string(strace) + "/task/" + std::to_string(strace) + "/children";
+    const std::filesystem::path program = std::filesystem::canonical(DOVRIN_BINARY);
+    for (int i = 0; i < 10000; ++i) {
+        std::istringstream pids(ReadFile(children));
+        for (int pid = 0; pids >> pid;) {
+            std::error_code error;
+            if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) ==
+                program) {
+                return pid;
+            }
+        }
+        usleep(1000);
+    }
+    return 0;
+}
+
+// Whether `pid` has a descriptor open on the file `inode`.
+bool HoldsOpen(int pid, ino_t inode) {
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        struct stat info {};
+        if (stat(entry.path().c_str(), &info) == 0 && info.st_ino == inode) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether `pid` is inside a look at a name relative to its working directory: the look at the
+// record's name, which strace holds back.
+bool LooksUpAName(int pid) {
+    std::istringstream call(ReadFile("/proc/" + std::to_string(pid) + "/syscall"));
+    long number = -1;
+    std::string first;
+    call >> number >> first;
+    return number == SYS_newfstatat &&
+           static_cast<int>(std::strtoul(first.c_str(), nullptr, 0)) == AT_FDCWD;
+}
+
+// A log that strace shared with the run, without strace's own lines.
+std::string WithoutStraceNotices(const std::string& log) {
+    std::istringstream lines(log);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("/usr/bin/strace: ", 0) != 0) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
+
+// Polls `holds` every millisecond for up to 10 s.
+bool Eventually(const std::function<bool()>& holds) {
+    for (int i = 0; i < 10000; ++i) {
+        if (holds()) {
+            return true;
+        }
+        usleep(1000);
+    }
+    return false;
+}
+
+// Names changed while the run opens the record and before it looks at the name again: strace
+// holds the open back once it has returned, and the look at the name before it starts, so the
+// change lands between the calls every time. A link planted to another file (the victim) and
+// taken away, or put back, around the open must not aim the run at that file: the file opened is
+// written only when the name still names it and it has no other name. The test owns the victim,
+// so the kernel's protected_hardlinks makes no difference.
+TEST(Faults, NamesChangedAroundTheOpenNeverAimTheRunAtAnotherFile) {
+    using Change = void (*)(const std::string& dir);
+    const Change none = nullptr;
+    struct Case {
+        const char* name;
+        bool planted; // LASTTIME.TXT a hard link to the victim; else a record of its own
+        Change whileOpening;
+        Change beforeTheName;
+        int status;
+        std::string left = ""; // in LASTTIME.TXT after a failure, "none" where there is none
+    };
+    const Case cases[] = {
+        {"nothing changed", false, none, none, 0},
+        {"the planted link removed while the record is opened", true,
+         [](const std::string& dir) { unlink((dir + "/LASTTIME.TXT").c_str()); }, none, 1, "none"},
+        {"the planted link removed during the open and planted again before the name is looked at",
+         true, [](const std::string& dir) { unlink((dir + "/LASTTIME.TXT").c_str()); },
+         [](const std::string& dir) {
+             link((dir + "/victim").c_str(), (dir + "/LASTTIME.TXT").c_str());
+         },
+         1, "precious"},
+        {"another file put in the planted link's place during the open", true,
+         [](const std::string& dir) {
+             WriteFile(dir + "/other", "other");
+             rename((dir + "/other").c_str(), (dir + "/LASTTIME.TXT").c_str());
+         },
+         none, 1, "other"},
+        {"a second name given to the record before its name is looked at", false, none,
+         [](const std::string& dir) {
+             link((dir + "/LASTTIME.TXT").c_str(), (dir + "/second").c_str());
+         },
+         1, Old},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = dir.path + "/LASTTIME.TXT";
+        const std::string victim = dir.path + "/victim";
+        WriteFile(victim, "precious");
+        if (c.planted) {
+            ASSERT_EQ(link(victim.c_str(), file.c_str()), 0) << std::strerror(errno);
+        } else {
+            WriteFile(file, Old);
+        }
+        struct stat opened {};
+        ASSERT_EQ(stat(file.c_str(), &opened), 0);
+        const std::string log = dir.path + "/log";
+        const int err = OpenLog(log);
+        const RunOptions options{.args = {"-o", dir.path + "/trace", "-P", "LASTTIME.TXT", "-e",
+                                          "trace=openat,newfstatat", "-e",
+                                          "inject=openat:delay_exit=1000000", "-e",
+                                          "inject=newfstatat:delay_enter=1000000", DOVRIN_BINARY},
+                                 .directory = dir.path,
+                                 .program = "/usr/bin/strace"};
+        const int strace = StartDovrin(options, err);
+        close(err);
+        const int run = TracedRun(strace);
+        EXPECT_GT(run, 0) << "strace started no run";
+        if (run > 0 && c.whileOpening != nullptr) {
+            EXPECT_TRUE(Eventually([&] { return HoldsOpen(run, opened.st_ino); }))
+                << "the run did not open the record";
+            c.whileOpening(dir.path);
+        }
+        if (run > 0 && c.beforeTheName != nullptr) {
+            EXPECT_TRUE(Eventually([&] { return LooksUpAName(run); }))
+                << "the run did not look at the record's name";
+            c.beforeTheName(dir.path);
+        }
+        EXPECT_EQ(WaitDovrin(strace, options, 30), c.status) << ReadFile(dir.path + "/trace");
+        EXPECT_EQ(WithoutStraceNotices(ReadFile(log)),
+                  c.status == 0 ? ExpectedLog({SuccessLine()})
+                                : ExpectedLog({FailureLine("LASTTIME.TXT"), ""}));
+        EXPECT_EQ(ReadFile(victim), "precious");
+        if (c.status == 0) {
+            EXPECT_EQ(ReadFile(file).substr(0, Prefix.size()), Prefix);
+        } else {
+            EXPECT_EQ(Exists(file) ? ReadFile(file) : "none", c.left);
+        }
+    }
+}
+
+// A record that another program holds a lease on is waited for, but not by opening its name
+// again: a FIFO put in its place before that (here as the holder is told, while strace holds
+// the run's next open of the name back) would keep a blocking open waiting for a reader for
+// ever. It is refused at once, and left as it is.
+TEST(Faults, AFifoPutInPlaceOfALeasedRecordIsNeverWaitedOn) {
+    TempDir dir;
+    const std::string file = dir.path + "/LASTTIME.TXT";
+    WriteFile(file, Old);
+    LeaseHolder holder(file, Holder::PutsAFifoInTheRecordsPlace);
+    if (!holder.error.empty()) {
+        GTEST_SKIP() << "the kernel gives no read lease on a file in " << dir.path << ": "
+                     << holder.error;
+    }
+    const std::string log = dir.path + "/log";
+    const int err = OpenLog(log);
+    const RunOptions options{.args = {"-o", dir.path + "/trace", "-P", "LASTTIME.TXT", "-e",
+                                      "trace=openat", "-e",
+                                      "inject=openat:delay_enter=1000000:when=2", DOVRIN_BINARY},
+                             .directory = dir.path,
+                             .program = "/usr/bin/strace"};
+    const int pid = StartDovrin(options, err);
+    close(err);
+    EXPECT_EQ(WaitDovrin(pid, options, 10), 1) << "-1: still waiting after 10 s";
+    const std::string trace = ReadFile(dir.path + "/trace");
+    EXPECT_NE(trace.find("EAGAIN"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("(DELAYED)"), std::string::npos) << trace;
+    EXPECT_TRUE(holder.Told()) << "the holder was not told";
+    EXPECT_EQ(WithoutStraceNotices(ReadFile(log)), ExpectedLog({FailureLine("LASTTIME.TXT"), ""}));
+    struct stat info {};
+    EXPECT_TRUE(lstat(file.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
 }
 
 TEST(Faults, ALinkedDirectoryInThePathStillWorks) {

@@ -39,59 +39,68 @@ RunResult Traced(const std::string& dir, const std::vector<std::string>& straceA
 }
 
 // Which call of its name (counted from 1) is the record's `name` call, in a run traced as the
-// injected one will be.
-int RecordCallNumber(const std::string& dir, const std::string& name) {
+// injected one will be: the first after the record's open that begins with `start`, by default
+// the call on the record's descriptor.
+int RecordCallNumber(const std::string& dir, const std::string& name, std::string start = "") {
     WriteFile(dir + "/LASTTIME.TXT", Older);
     EXPECT_EQ(Traced(dir, {"-e", "trace=openat," + name}).status, 0);
     const std::vector<std::string> lines = TraceLines(dir + "/trace");
     const std::size_t open = FindCall(lines, "openat(", "\"LASTTIME.TXT\"");
     EXPECT_LT(open, lines.size());
-    const std::string call = name + "(" + std::to_string(Returned(lines[open]));
+    if (start.empty()) {
+        start = name + "(" + std::to_string(Returned(lines[open]));
+    }
     int number = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].rfind(name + "(", 0) == 0) {
             ++number;
-            if (i == open || (i > open && lines[i].rfind(call, 0) == 0)) {
+            if ((i == open && name == "openat") || (i > open && lines[i].rfind(start, 0) == 0)) {
                 return number;
             }
         }
     }
-    ADD_FAILURE() << "no " << call << " in\n" << ReadFile(dir + "/trace");
+    ADD_FAILURE() << "no " << start << " in\n" << ReadFile(dir + "/trace");
     return 0;
 }
 
 TEST(InjectedFaults, EachStepOfTheRecordFailingIsReported) {
     struct Case {
         const char* call;
-        const char* error;
+        const char* inject; // what strace answers instead of the kernel
         int status;
         Left left;
+        const char* start = ""; // the call's line begins so; else it is on the record's descriptor
     };
     const Case cases[] = {
-        {"write", "EIO", 1, Left::Older},
-        {"write", "ENOSPC", 1, Left::Older},
-        {"ftruncate", "EIO", 1, Left::RecordOverOlder},
-        // The look at the open file, for its links and its size: closed untouched.
-        {"newfstatat", "EIO", 1, Left::Older},
-        {"fsync", "EIO", 1, Left::Record},
-        {"close", "EIO", 1, Left::Record},
+        {"write", "error=EIO", 1, Left::Older},
+        {"write", "error=ENOSPC", 1, Left::Older},
+        // A write that stores fewer bytes than it was handed (as FUSE or NFS can): nothing is
+        // stored here, since strace answers in the kernel's place.
+        {"write", "retval=10", 1, Left::Older},
+        {"ftruncate", "error=EIO", 1, Left::RecordOverOlder},
+        // The look at the open file, for its links and its size, and at its name: closed
+        // untouched.
+        {"newfstatat", "error=EIO", 1, Left::Older},
+        {"newfstatat", "error=EIO", 1, Left::Older, "newfstatat(AT_FDCWD, \"LASTTIME.TXT\""},
+        {"fsync", "error=EIO", 1, Left::Record},
+        {"close", "error=EIO", 1, Left::Record},
         // An interrupted call is repeated.
-        {"openat", "EINTR", 0, Left::Record},
-        {"write", "EINTR", 0, Left::Record},
-        {"ftruncate", "EINTR", 0, Left::Record},
-        // A file that cannot be synced (a device) is no failure.
-        {"fsync", "EINVAL", 0, Left::Record},
+        {"openat", "error=EINTR", 0, Left::Record},
+        {"write", "error=EINTR", 0, Left::Record},
+        {"ftruncate", "error=EINTR", 0, Left::Record},
+        // A regular file that cannot be synced is a failure: its data would not be known to be
+        // on the disk. (A device that cannot be synced is none: the fault tests' devices.)
+        {"fsync", "error=EINVAL", 1, Left::Record},
     };
     for (const Case& c : cases) {
-        const std::string name = std::string(c.call) + " " + c.error;
+        const std::string name = std::string(c.call) + " " + c.inject + " " + c.start;
         TempDir dir;
-        const int number = RecordCallNumber(dir.path, c.call);
+        const int number = RecordCallNumber(dir.path, c.call, c.start);
         ASSERT_GT(number, 0) << name;
         WriteFile(dir.path + "/LASTTIME.TXT", Older);
-        const RunResult run =
-            Traced(dir.path, {"-e", std::string("trace=") + c.call, "-e",
-                              std::string("inject=") + c.call + ":error=" + c.error +
-                                  ":when=" + std::to_string(number)});
+        const RunResult run = Traced(dir.path, {"-e", std::string("trace=") + c.call, "-e",
+                                                std::string("inject=") + c.call + ":" + c.inject +
+                                                    ":when=" + std::to_string(number)});
         EXPECT_NE(ReadFile(dir.path + "/trace").find("(INJECTED)"), std::string::npos) << name;
         EXPECT_EQ(run.status, c.status) << name;
         EXPECT_EQ(run.Row(2), c.status == 0 ? SuccessLine() : FailureLine("LASTTIME.TXT")) << name;

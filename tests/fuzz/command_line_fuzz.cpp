@@ -51,16 +51,16 @@ std::vector<std::string> WindowsPieces(std::string_view bytes) {
 }
 
 // One argument read by the rules: true when it settles the outcome. `cut`: it runs to the end
-// of a tail that may have been cut. `longOptions`: --help and --version are switches; a cut
-// --version may have been a longer name.
+// of a tail that may have been cut. `longOptions`: --help and --version are answered on
+// standard output; a cut one may have been a longer name.
 bool Settles(const std::string& argument, bool cut, bool longOptions, CommandAction& action,
              std::string& path) {
-    if (longOptions && argument == "--help") {
-        action = CommandAction::ShowHelp;
+    if (longOptions && argument == "--help" && !cut) {
+        action = CommandAction::PrintHelp;
         return true;
     }
     if (longOptions && argument == "--version" && !cut) {
-        action = CommandAction::ShowVersion;
+        action = CommandAction::PrintVersion;
         return true;
     }
     if (argument.size() == 2 && (argument[0] == '-' || argument[0] == '/')) {
@@ -157,7 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string expectedPath;
     const CommandAction expected = Expected(pieces, split, mayBeCut, longOptions, expectedPath);
     Check(outcome.action == expected);
-    if (outcome.action == CommandAction::ShowHelp || outcome.action == CommandAction::ShowVersion) {
+    if (outcome.action == CommandAction::ShowHelp || outcome.action == CommandAction::PrintHelp ||
+        outcome.action == CommandAction::PrintVersion) {
         return 0;
     }
     const std::string path = std::string(outcome.path) + std::string(outcome.pathEnd);

@@ -1,8 +1,8 @@
 // The whole run against the fake host, from any input: a command tail of any number of pieces,
 // of any length and bytes, split or raw and perhaps cut, with long options or not; either path
-// separator; a standard output that takes the version line or not; each kind of console the hosts
-// report, in any start attribute; any clock reading; a file fault at any step. Beyond what the
-// sanitizers catch, what must hold of every run is checked, and a failure aborts.
+// separator; a standard output that takes the long options' answers or not; each kind of console
+// the hosts report, in any start attribute; any clock reading; a file fault at any step. Beyond
+// what the sanitizers catch, what must hold of every run is checked, and a failure aborts.
 #include "fake_host.h"
 #include "record/last_time_file.h"
 #include "run/command_line.h"
@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,7 @@ struct ConsoleRow {
     bool terminal;   // CR LF and the bell, not LF alone
     bool attributes; // colours as attributes, not sequences
     bool heedsTerm;  // TERM=dumb turns the colours off
-    bool utf8;       // from 128 up only well-formed UTF-8, and no C1 control
+    bool utf8;       // from 128 up only well-formed UTF-8 that a viewer shows, not obeys
     bool everyByte;  // DEL shows as its glyph
 };
 const ConsoleRow Consoles[] = {
@@ -57,12 +58,12 @@ void Check(bool holds, int line = __builtin_LINE()) {
 // What a terminal shows, as far as the run's sequences change it: 0 is its own colours.
 struct Rendition {
     int foreground = 0;
-    int background = 0;
     bool bold = false;
     bool blink = false;
 };
 
-// Obeys one parameter of SGR, as a terminal would; the run sends no other.
+// Obeys one parameter of SGR, as a terminal would; the run sends no other, and never a
+// background: a terminal keeps its own.
 void Obey(int parameter, Rendition& shown) {
     if (parameter == 0) {
         shown = {};
@@ -70,12 +71,10 @@ void Obey(int parameter, Rendition& shown) {
         shown.bold = parameter == 1;
     } else if (parameter == 5 || parameter == 25) {
         shown.blink = parameter == 5;
-    } else if ((parameter >= 30 && parameter <= 37) || (parameter >= 90 && parameter <= 97) ||
-               parameter == 39) {
-        shown.foreground = parameter == 39 ? 0 : parameter;
     } else {
-        Check((parameter >= 40 && parameter <= 47) || parameter == 49);
-        shown.background = parameter == 49 ? 0 : parameter;
+        Check((parameter >= 30 && parameter <= 37) || (parameter >= 90 && parameter <= 97) ||
+              parameter == 39);
+        shown.foreground = parameter == 39 ? 0 : parameter;
     }
 }
 
@@ -105,8 +104,9 @@ std::string WithoutSequences(const std::string& screen, Rendition& shown) {
     return text;
 }
 
-// True when `text` is well-formed UTF-8 without a C1 control (U+0080-U+009F).
-bool IsUtf8WithoutC1(std::string_view text) {
+// True when `text` is well-formed UTF-8 without a C1 control (U+0080-U+009F) or a character
+// that changes the direction of text or ends a line.
+bool IsShownUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto first = static_cast<unsigned char>(text[i]);
         std::size_t length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
@@ -124,6 +124,11 @@ bool IsUtf8WithoutC1(std::string_view text) {
         const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
         if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
             (code >= 0x80 && code <= 0x9F)) {
+            return false;
+        }
+        const std::uint32_t obeyed[] = {0x061C, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D,
+                                        0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0x2028, 0x2029};
+        if (std::find(std::begin(obeyed), std::end(obeyed), code) != std::end(obeyed)) {
             return false;
         }
         i += length;
@@ -175,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((shape & 8u) != 0) {
         host.console.noColor = "1";
     }
-    host.tailSplit = (shape & 1u) != 0;
+    host.tailHostSplit = (shape & 1u) != 0;
     host.tailMayBeCut = (shape & 2u) != 0;
     host.tailLongOptions = (shape & 16u) != 0;
     host.pathSeparator = (shape & 32u) != 0 ? '/' : '\\';
@@ -189,20 +194,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const int status = RunToEnd([] { RunSequence(); });
     const CommandOutcome outcome =
-        DecideCommandLine({host.tail, host.tailSplit, host.tailMayBeCut, host.tailLongOptions});
+        DecideCommandLine({host.tail, host.tailHostSplit, host.tailMayBeCut, host.tailLongOptions});
     const std::string path = std::string(outcome.path) + std::string(outcome.pathEnd);
 
-    // The version only where the host takes long options: its line on standard output and
-    // status 0, or status 1 when standard output takes nothing; no console, clock or file.
-    if (outcome.action == CommandAction::ShowVersion) {
+    // --help and --version only where the host takes long options: the help text or the version
+    // line on standard output and status 0, or status 1 when standard output takes nothing; no
+    // console, clock or file.
+    const bool printsHelp = outcome.action == CommandAction::PrintHelp;
+    if (printsHelp || outcome.action == CommandAction::PrintVersion) {
         Check(host.tailLongOptions);
         Check(status == (host.outputFails ? 1 : 0));
         Check(host.calls == std::vector<std::string>{"tail", "output"});
-        Check(host.output == (host.outputFails ? "" : "dovrin " DOVRIN_VERSION "\n"));
+        if (host.outputFails) {
+            Check(host.output.empty());
+        } else if (printsHelp) {
+            Check(host.output.ends_with(std::string(HelpEnd) + "\n") &&
+                  host.output.find('\x1b') == std::string::npos);
+        } else {
+            Check(host.output == "dovrin " DOVRIN_VERSION "\n");
+        }
         Check(host.screen.empty() && host.attributes.empty());
         return 0;
     }
-    Check(host.output.empty()); // standard output takes the version line alone
+    Check(host.output.empty()); // standard output takes the long options' answers alone
 
     Check(status == 0 || status == 1 || status == 2);
     bool created = false;
@@ -237,7 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(host.attributes.empty() || host.attributes.back() == (start & 0x7Fu));
     } else {
         Check(host.attributes.empty());
-        Check(!shown.bold && !shown.blink && shown.foreground == 0 && shown.background == 0);
+        Check(!shown.bold && !shown.blink && shown.foreground == 0);
     }
     std::size_t bells = 0;
     for (const char byte : text) {
@@ -247,10 +261,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bells += byte == '\a' ? 1 : 0;
     }
     Check(bells == (status == 1 && row.terminal ? 1u : 0u)); // a name never rings it
-    Check(!row.utf8 || IsUtf8WithoutC1(text));
+    Check(!row.utf8 || IsShownUtf8(text));
     // Each write whole, so that a host may convert it on its own (Windows, to UTF-16).
     for (const std::string& written : host.consoleWrites) {
-        Check(!row.utf8 || IsUtf8WithoutC1(written));
+        Check(!row.utf8 || IsShownUtf8(written));
     }
     // A failure names the path whole: a name of printable ASCII shows as it is.
     if (status == 1) {

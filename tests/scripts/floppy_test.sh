@@ -16,18 +16,8 @@ install -m 644 "$floppy" "$work/www/good.img"
 install -m 644 "$floppy" "$work/www/bad.img"
 printf '\xff' | dd of="$work/www/bad.img" bs=1 seek=100000 conv=notrunc status=none
 
-# The server's output files made first: the background job opens them when it gets to it, and a
-# read before then would end this script (set -e).
-: >"$work/server.out"
-: >"$work/server.log"
-python3 -u -m http.server --bind 127.0.0.1 --directory "$work/www" 0 >"$work/server.out" 2>"$work/server.log" &
-server=$!
-for _ in $(seq 100); do
-    port=$(sed -n 's/^Serving HTTP on 127\.0\.0\.1 port \([0-9]*\).*/\1/p' "$work/server.out")
-    [ -z "$port" ] || break
-    sleep 0.1
-done
-[ -n "$port" ] || { echo "floppy_test: the HTTP server did not start: $(cat "$work/server.log")" >&2; exit 1; }
+. tests/scripts/serve.bash
+serve "$work/www" "$work"
 url=http://127.0.0.1:$port
 # A port that nothing listens on: one the kernel gave a socket that is closed again.
 closed=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')

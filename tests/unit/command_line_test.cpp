@@ -21,7 +21,7 @@ struct Decided {
 
 Decided Decide(const std::vector<const char*>& pieces, bool split, bool longOptions) {
     const CommandOutcome outcome =
-        DecideCommandLine({.pieces = pieces, .split = split, .longOptions = longOptions});
+        DecideCommandLine({.pieces = pieces, .hostSplit = split, .longOptions = longOptions});
     return {outcome.action, std::string(outcome.path) + std::string(outcome.pathEnd)};
 }
 
@@ -35,7 +35,8 @@ const std::string Blank66 = std::string(60, 'd') + " my di"; // 66 with a blank 
 constexpr CommandAction Write = CommandAction::UseTarget;
 constexpr CommandAction Help = CommandAction::ShowHelp;
 constexpr CommandAction TooLong = CommandAction::PathTooLong;
-constexpr CommandAction Version = CommandAction::ShowVersion;
+constexpr CommandAction Printed = CommandAction::PrintHelp;
+constexpr CommandAction Version = CommandAction::PrintVersion;
 
 struct Case {
     std::vector<const char*> tail;
@@ -105,20 +106,23 @@ TEST(DecideCommandLine, TheRulesLeftToRightInBothShapesOfTheTail) {
     ExpectDecisions(BothShapes, false);
 }
 
-// Where the host takes long options (POSIX), --help and --version are switches, read in their
-// turn like the others: the first argument that is not passed over decides. Every other long
-// argument is still a directory, and "--" is a two-character switch, passed over. Elsewhere
-// (DOS, Windows) both are directories too.
+// Where the host takes long options (POSIX), --help and --version are answered on standard
+// output, read in their turn like the other switches: the first argument that is not passed over
+// decides. Every other long argument is still a directory, and "--" is a two-character switch,
+// passed over. Elsewhere (DOS, Windows) both are directories too.
 TEST(DecideCommandLine, LongOptionsOnlyWhereTheHostTakesThem) {
     const std::vector<Case> longOptions = {
-        {{"--help"}, Help, ""},
+        {{"--help"}, Printed, ""},
+        {{"/X", "--help", "sub"}, Printed, ""},
         {{"--version"}, Version, ""},
         {{"/X", "--version"}, Version, ""},
         {{"", "-q", "--version"}, Version, ""},
         {{"--version", "sub"}, Version, ""},
         {{"--version", "/?"}, Version, ""},
         {{"/?", "--version"}, Help, ""},
-        {{"--help", "--version"}, Help, ""},
+        {{"--help", "--version"}, Printed, ""},
+        {{"--version", "--help"}, Version, ""},
+        {{"-h", "--help"}, Help, ""},
         {{"sub", "--version"}, Write, "sub\\LASTTIME.TXT"},
         {{"sub", "--help"}, Write, "sub\\LASTTIME.TXT"},
         {{"--quiet"}, Write, "--quiet\\LASTTIME.TXT"},
@@ -127,6 +131,8 @@ TEST(DecideCommandLine, LongOptionsOnlyWhereTheHostTakesThem) {
         {{"--", "--version"}, Version, ""},
         // Exactly these words: no case folding, no abbreviation, no value.
         {{"--HELP"}, Write, "--HELP\\LASTTIME.TXT"},
+        {{"--hel"}, Write, "--hel\\LASTTIME.TXT"},
+        {{"--help=x"}, Write, "--help=x\\LASTTIME.TXT"},
         {{"--Version"}, Write, "--Version\\LASTTIME.TXT"},
         {{"--vers"}, Write, "--vers\\LASTTIME.TXT"},
         {{"--version=1"}, Write, "--version=1\\LASTTIME.TXT"},
@@ -138,6 +144,7 @@ TEST(DecideCommandLine, LongOptionsOnlyWhereTheHostTakesThem) {
     ExpectDecisions(longOptions, true, true);
     ExpectDecisions({{{"--version "}, Write, "--version \\LASTTIME.TXT"}}, true, true);
     ExpectDecisions({{{" --version\t"}, Version, ""}}, false, true);
+    ExpectDecisions({{{"/X --help sub"}, Printed, ""}}, false, true);
     for (const bool split : {true, false}) {
         ExpectDecisions(
             {
@@ -229,13 +236,17 @@ TEST(DecideCommandLine, AnArgumentAtTheEndOfACutTailIsNotTrusted) {
         {{"/X", "/Y"}, true, Cut, "/Y\\LASTTIME.TXT"},
         {{"C:\\PL", ""}, true, Write, "C:\\PL\\LASTTIME.TXT"},
         {{"/X", ""}, true, Cut, "LASTTIME.TXT"},
-        // A cut --version may have been a longer directory name: status 0 would say a record
-        // was written. A cut help switch is still help, which writes nothing.
+        // A cut --version or --help may have been a longer directory name: status 0 would say
+        // a record was written. A cut help switch is still help, whose status 2 writes nothing.
         {{"--version"}, true, Cut, "--version\\LASTTIME.TXT", true},
         {{"/X --version"}, false, Cut, "--version\\LASTTIME.TXT", true},
         {{"--version", ""}, true, Version, "", true},
         {{"--version "}, false, Version, "", true},
-        {{"--help"}, true, Help, "", true},
+        {{"--help"}, true, Cut, "--help\\LASTTIME.TXT", true},
+        {{"/X --help"}, false, Cut, "--help\\LASTTIME.TXT", true},
+        {{"--help", ""}, true, Printed, "", true},
+        {{"--help "}, false, Printed, "", true},
+        {{"/X -?"}, false, Help, "", true},
     };
     for (const CutCase& c : cases) {
         std::string shown = std::string(c.split ? "argv" : "line") + (c.longOptions ? " long" : "");
@@ -272,32 +283,33 @@ TEST(ReadCommandLine, SetsTargetPathOrEndsTheRun) {
     for (const Case& c : cases) {
         ResetFake();
         Fake().tail = c.tail;
-        Fake().tailSplit = c.split;
+        Fake().tailHostSplit = c.split;
         Fake().tailMayBeCut = c.mayBeCut;
-        ConsoleStart();
         TargetPath.length = 0;
         Append(TargetPath, "(before)");
         EXPECT_EQ(RunToEnd([] { ReadCommandLine(DecideCommandLine(HostCommandTail())); }),
                   c.status);
         EXPECT_EQ(TargetPath.View(), c.targetPath);
         EXPECT_TRUE(FileCalls().empty()) << "the command line creates nothing";
+        EXPECT_NE(Fake().screen.find(ProgramName()), std::string::npos) << "the banner first";
     }
 }
 
 TEST(ShowHelp, AnEmptyLineThenTheHelpInWhiteAndStatus2) {
     ResetFake();
+    Fake().console.kind = HostConsoleKind::Console;
     Fake().console.cellAttribute = 0x17;
     ConsoleStart();
     SavedAttribute = CurrentAttribute;
     SetColor(13);
     EXPECT_EQ(RunToEnd([] { ShowHelp(); }), 2);
     const std::vector<std::string> help = HelpLines();
-    // A terminal shows its own colours as light grey on black: the blue background is sent.
-    std::string expected = "\x1b[95;44m" + help[0] + "\r\n\x1b[1;39m";
+    // {XX} marks each attribute the console is given: the blue background kept throughout.
+    std::string expected = "{1D}" + help[0] + "\r\n{1F}";
     for (std::size_t i = 1; i < help.size(); ++i) {
         expected += help[i] + "\r\n";
     }
-    EXPECT_EQ(Fake().screen, expected + "\x1b[0m");
+    EXPECT_EQ(Fake().screen, expected + "{17}");
     // White over the saved background; the saved attribute is not put back on this ending.
     EXPECT_EQ(CurrentAttribute, 0x1F);
 }

@@ -31,17 +31,24 @@ TEST(ColorRule, ReplacesForegroundAndBlinkKeepsBackground) {
     }
 }
 
+// The PC screen and a Windows console say what the run starts in; a terminal cannot, and starts
+// in its own colours whatever its host reports.
 TEST(ConsoleStart, TakesTheCellUnderTheCursorWithBlinkCleared) {
     struct Case {
         std::uint8_t cell;
         TextAttribute expected;
     };
     const Case cases[] = {{0x8F, 0x0F}, {0x07, 0x07}, {0xFF, 0x7F}, {0x1E, 0x1E}, {0x80, 0x00}};
-    for (const Case& c : cases) {
-        ResetFake();
-        Fake().console.cellAttribute = c.cell;
-        ConsoleStart();
-        EXPECT_EQ(CurrentAttribute, c.expected) << "cell " << int(c.cell);
+    for (const HostConsoleKind kind :
+         {HostConsoleKind::PcScreen, HostConsoleKind::Console, HostConsoleKind::Terminal}) {
+        for (const Case& c : cases) {
+            ResetFake();
+            Fake().console.kind = kind;
+            Fake().console.cellAttribute = c.cell;
+            ConsoleStart();
+            EXPECT_EQ(CurrentAttribute, kind == HostConsoleKind::Terminal ? 0x07 : c.expected)
+                << "cell " << int(c.cell) << " kind " << int(kind);
+        }
     }
 }
 
@@ -69,8 +76,9 @@ TEST(ConsoleShowsColor, NeverInALogOnATerminalThatIsNotDumbAndNotWithNoColor) {
     }
 }
 
-// Every change between two attributes is one sequence, ESC [ parameters m, that fits the room
-// the console gives it, and no change is none.
+// Every change of foreground or blink between two attributes is one sequence, ESC [ parameters
+// m, that fits the room the console gives it; no change is none, and a terminal's background,
+// which no run changes, is never sent (nor an empty ESC [ m, which would reset it all).
 TEST(SgrSequence, EveryChangeFitsItsRoom) {
     for (unsigned shown = 0; shown < 256; ++shown) {
         for (unsigned wanted = 0; wanted < 256; ++wanted) {
@@ -79,11 +87,11 @@ TEST(SgrSequence, EveryChangeFitsItsRoom) {
                                                    static_cast<TextAttribute>(wanted), out);
             ASSERT_LE(length, out.size());
             const std::string sequence(out.data(), length);
-            if (shown == wanted) {
-                EXPECT_EQ(length, 0u);
+            if (((shown ^ wanted) & 0x8Fu) == 0) {
+                EXPECT_EQ(length, 0u) << shown << " " << wanted << " " << sequence;
                 continue;
             }
-            EXPECT_TRUE(sequence.starts_with("\x1b[") && sequence.ends_with("m") &&
+            EXPECT_TRUE(length > 3 && sequence.starts_with("\x1b[") && sequence.ends_with("m") &&
                         sequence.find_first_not_of("0123456789;", 2) == length - 1)
                 << shown << " " << wanted << " " << sequence;
         }
@@ -153,14 +161,15 @@ TEST(ConsoleRendering, SendsSequencesOnlyWhenTheShownAttributeChanges) {
          "\x1b[1;39mhelp\r\n\x1b[22;92mx\x1b[0m"},
         {"failure: blink, then the bell and an empty line in the saved colours", FailureLines,
          "\x1b[91;5m" + FailureLine("X") + "\r\n\a\x1b[39;25m\r\n"},
-        {"a background other than the start's",
+        {"a terminal starts in its own colours, whatever cell its host reports",
          [] {
-             CurrentAttribute = 0x17;
+             Fake().console.cellAttribute = 0x1E;
+             ConsoleStart();
              WriteText("x");
-             CurrentAttribute = 0x4E;
+             SetColor(14);
              WriteText("y");
          },
-         "\x1b[44mx\x1b[93;41my\x1b[0m"},
+         "x\x1b[93my\x1b[0m"},
         {"every PC foreground",
          [] {
              for (std::uint8_t color = 0; color < 16; ++color) {
@@ -212,8 +221,9 @@ TEST(ConsoleRendering, PlainTextWhereColoursAreNotShown) {
     }
 }
 
-// What reaches the terminal for each kind of byte sequence: a control of any kind, or bytes that
-// are not well-formed UTF-8, show as "?" and are never sent.
+// What reaches the terminal for each kind of byte sequence: a control of any kind, a character
+// that reorders a line or ends it, or bytes that are not well-formed UTF-8 are never sent; one
+// "?" shows for each such character, and for each byte that begins none.
 TEST(WriteText, ShowsOnlyWellFormedTextAndASubstituteForTheRest) {
     struct Case {
         const char* name;
@@ -228,6 +238,8 @@ TEST(WriteText, ShowsOnlyWellFormedTextAndASubstituteForTheRest) {
         {"the first after the C1 controls", "\xc2\xa0", "\xc2\xa0"},
         {"the last code point", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
         {"the last before the surrogates", "\xed\x9f\xbf", "\xed\x9f\xbf"},
+        {"the last before the direction marks", "\xe2\x80\x8d", "\xe2\x80\x8d"},
+        {"the first after the isolates", "\xe2\x81\xaa", "\xe2\x81\xaa"},
         {"C0 controls", std::string("\x00\x01\x08\x09\x1b\x1f", 6), "??????"},
         {"DEL", "\x7f", "?"},
         {"8-bit CSI",
@@ -238,15 +250,38 @@ TEST(WriteText, ShowsOnlyWellFormedTextAndASubstituteForTheRest) {
          "\x9d"
          "0;x\x9c",
          "?0;x?"},
+        // A character of several bytes that is not shown is one "?".
         {"C1 CSI in UTF-8",
          "\xc2\x9b"
          "2J",
-         "??2J"},
-        {"C1 NEL in UTF-8", "\xc2\x85", "??"},
+         "?2J"},
+        {"C1 NEL in UTF-8", "\xc2\x85", "?"},
+        {"the last C1 control", "\xc2\x9f", "?"},
+        {"Arabic letter mark",
+         "a\xd8\x9c"
+         "b",
+         "a?b"},
+        {"left-to-right and right-to-left marks", "\xe2\x80\x8e\xe2\x80\x8f", "??"},
+        {"line and paragraph separators", "a\xe2\x80\xa8\xe2\x80\xa9z", "a??z"},
+        {"embeddings, pop and overrides",
+         "\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x80\xae", "?????"},
+        {"a message read backwards",
+         "x\xe2\x80\xae"
+         "TXT.EMITTSAL",
+         "x?TXT.EMITTSAL"},
+        {"isolates", "\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9", "????"},
+        // A surrogate, as the Windows host gives a lone one, is one "?" too, and so is each
+        // byte that begins no well-formed character.
+        {"a surrogate", "\xed\xa0\x80", "?"},
+        {"the last surrogate",
+         "a\xed\xbf\xbf"
+         "b",
+         "a?b"},
+        {"a surrogate then its pair's", "\xed\xa0\x80\xed\xb0\x80", "??"},
+        {"a surrogate cut short", "\xed\xa0", "??"},
         {"FF FE", "\xff\xfe", "??"},
         {"overlong slash", "\xc0\xaf", "??"},
         {"overlong three bytes", "\xe0\x80\xaf", "???"},
-        {"a surrogate", "\xed\xa0\x80", "???"},
         {"past U+10FFFF", "\xf4\x90\x80\x80", "????"},
         {"a lone continuation", "\x80", "?"},
         {"cut short at the end", "a\xe2\x82", "a??"},
@@ -293,30 +328,54 @@ TEST(WriteName, ThePcScreenShowsEveryByteFrom32UpAsItsGlyph) {
     EXPECT_EQ(Render(Screen, [] { WriteText("a\a"); }), "a\a");
 }
 
-TEST(ShownLength, CountsTheBytesOfOneCharacter) {
+TEST(FirstCharacter, CountsTheBytesOfOneCharacterAndSaysWhetherItShows) {
     struct Case {
         std::string text;
         std::size_t length;
+        bool asTyped;
     };
     const Case cases[] = {
-        {"a", 1},
-        {"\x1f", 0},
-        {"\x7f", 0},
-        {"\xc3\xa9x", 2},
-        {"\xe2\x82\xacx", 3},
-        {"\xf0\x9d\x84\x9ex", 4},
-        {"\xc2\x9f", 0},
-        {"\xc2\xa0", 2},
-        {"\xc1\xbf", 0},
-        {"\xe0\x9f\xbf", 0},
-        {"\xed\xa0\x80", 0},
-        {"\xf0\x8f\xbf\xbf", 0},
-        {"\xf5\x80\x80\x80", 0},
-        {"\xe2\x82", 0},
-        {"\xe2\x82x", 0},
+        {"a", 1, true},
+        {"\x1f", 1, false},
+        {"\x7f", 1, false},
+        {"\xc3\xa9x", 2, true},
+        {"\xe2\x82\xacx", 3, true},
+        {"\xf0\x9d\x84\x9ex", 4, true},
+        {"\xc2\x80", 2, false},
+        {"\xc2\x9f", 2, false},
+        {"\xc2\xa0", 2, true},
+        {"\xd8\x9c", 2, false},
+        {"\xd8\x9b", 2, true},
+        {"\xe2\x80\x8e", 3, false},
+        {"\xe2\x80\x8f", 3, false},
+        {"\xe2\x80\xa7", 3, true},
+        {"\xe2\x80\xa8", 3, false},
+        {"\xe2\x80\xa9", 3, false},
+        {"\xe2\x80\xaa", 3, false},
+        {"\xe2\x80\xae", 3, false},
+        {"\xe2\x80\xaf", 3, true},
+        {"\xe2\x81\xa5", 3, true},
+        {"\xe2\x81\xa6", 3, false},
+        {"\xe2\x81\xa9", 3, false},
+        {"\xe2\x81\xaa", 3, true},
+        {"\xed\xa0\x80x", 3, false},
+        {"\xed\xbf\xbf", 3, false},
+        {"\xed\x9f\xbf", 3, true},
+        {"\xed\xa0", 1, false},
+        {"\xed\xc0\x80", 1, false},
+        {"\xed\xa0\xc0", 1, false},
+        {"\xc1\xbf", 1, false},
+        {"\xe0\x9f\xbf", 1, false},
+        {"\xf0\x8f\xbf\xbf", 1, false},
+        {"\xf5\x80\x80\x80", 1, false},
+        {"\xe2\x82", 1, false},
+        {"\xe2\x82x", 1, false},
+        {"\x80", 1, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ShownLength(c.text), c.length) << c.text;
+        const TextCharacter character = FirstCharacter(c.text);
+        EXPECT_EQ(character.length, c.length) << c.text;
+        EXPECT_EQ(character.asTyped, c.asTyped) << c.text;
     }
 }
 
@@ -345,9 +404,9 @@ TEST(FlushConsole, TellsTheHostHowToShowTheColourFlushedLastBeforeTheWrite) {
         std::string resume;
     };
     const Case cases[] = {
-        {0x07, 13, nullptr, "\x1b[95m"},    {0x07, 0x9C, nullptr, "\x1b[91;5m"},
-        {0x1E, 14, nullptr, "\x1b[93;44m"}, {0x07, 7, nullptr, ""},
-        {0x07, 15, nullptr, "\x1b[1;39m"},  {0x07, 13, "1", ""},
+        {0x07, 13, nullptr, "\x1b[95m"},   {0x07, 0x9C, nullptr, "\x1b[91;5m"},
+        {0x1E, 14, nullptr, "\x1b[93m"},   {0x07, 7, nullptr, ""},
+        {0x07, 15, nullptr, "\x1b[1;39m"}, {0x07, 13, "1", ""},
     };
     for (const Case& c : cases) {
         const std::string shown = "cell " + std::to_string(c.cell) + " color " +
@@ -458,8 +517,9 @@ TEST(ConsoleRendering, PiecesAtAndPastTheBuffersEdgeArriveWhole) {
 }
 
 // A host may convert each write on its own, as the Windows console does into UTF-16: names of
-// characters of two, three and four bytes, after text that fills the buffer to each place near
-// its edge, and no write ends inside a character or starts with the rest of one.
+// characters of two, three and four bytes, shown or each one "?", longer than the buffer, after
+// text that fills it to each place near its edge, and no write ends inside a character or starts
+// with the rest of one.
 TEST(ConsoleRendering, NoWriteEndsInsideACharacter) {
     constexpr std::size_t Buffer = 1024;
     // The length of the character a byte starts, or 0 for a continuation byte.
@@ -467,10 +527,25 @@ TEST(ConsoleRendering, NoWriteEndsInsideACharacter) {
         const auto code = static_cast<unsigned char>(byte);
         return code < 0x80 ? 1 : code < 0xC0 ? 0 : code < 0xE0 ? 2 : code < 0xF0 ? 3 : 4;
     };
-    for (const std::string character : {"\xce\xa9", "\xe6\x9d\xb1", "\xf0\x9f\x98\x80"}) {
+    struct Case {
+        std::string character;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"\xce\xa9", "\xce\xa9"},
+        {"\xe6\x9d\xb1", "\xe6\x9d\xb1"},
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+        {"\xc2\x85\xce\xa9", "?\xce\xa9"},
+        {"\xe2\x80\xae\xe6\x9d\xb1", "?\xe6\x9d\xb1"},
+        {"\xed\xa0\x80\xf0\x9f\x98\x80", "?\xf0\x9f\x98\x80"},
+        {"\xe6\x9d\xff", "???"},
+    };
+    for (const Case& c : cases) {
         std::string name;
+        std::string shown;
         while (name.size() < 2 * Buffer + 5) {
-            name += character;
+            name += c.character;
+            shown += c.shown;
         }
         for (std::size_t fill = Buffer - 8; fill <= Buffer; ++fill) {
             const std::string text(fill, 'x');
@@ -489,7 +564,7 @@ TEST(ConsoleRendering, NoWriteEndsInsideACharacter) {
                     }
                     joined += written;
                 }
-                EXPECT_EQ(joined, text + name + "z") << fill << " kind " << int(console.kind);
+                EXPECT_EQ(joined, text + shown + "z") << fill << " kind " << int(console.kind);
             }
         }
     }

@@ -37,7 +37,7 @@ void HostStart(int /*argc*/, char** /*argv*/) {}
 
 HostTail HostCommandTail() {
     Fake().calls.emplace_back("tail");
-    return {Fake().tail, Fake().tailSplit, Fake().tailMayBeCut, Fake().tailLongOptions};
+    return {Fake().tail, Fake().tailHostSplit, Fake().tailMayBeCut, Fake().tailLongOptions};
 }
 
 char HostPathSeparator() {

@@ -35,7 +35,7 @@ struct FakeHost {
     std::string resumeColor; // what the console last said shows its colour again after a stop
     std::vector<std::string> resumeAtWrite; // resumeColor as each write to the console arrived
     std::vector<const char*> tail;
-    bool tailSplit = true;        // argv as a shell split it, or one raw line
+    bool tailHostSplit = true;    // argv as a shell split it, or one raw line
     bool tailMayBeCut = false;    // the host may have cut the tail at its end
     bool tailLongOptions = false; // --help and --version are switches, as on POSIX
     char pathSeparator = '\\';    // what a "\" of a path stands for: '/' as on POSIX

@@ -174,10 +174,11 @@ TEST(RunSequence, EachEndingLeavesAConsoleInTheAttributeItStartedIn) {
     }
 }
 
-// Where the host takes long options, --version is answered before anything else: one line on
-// standard output, no banner, no clock, no file, and status 0; status 1 when standard output
-// cannot take it. Where it does not, --version is a directory like any other.
-TEST(RunSequence, TheVersionGoesToStandardOutputAloneBeforeTheConsoleStarts) {
+// Where the host takes long options, --help and --version are answered before anything else:
+// the help text or the version line on standard output, no banner, no clock, no file, and
+// status 0; status 1 when standard output cannot take it. Where it does not, each is a
+// directory like any other.
+TEST(RunSequence, TheLongOptionsGoToStandardOutputAloneBeforeTheConsoleStarts) {
     struct Case {
         std::vector<const char*> tail;
         bool longOptions;
@@ -191,6 +192,16 @@ TEST(RunSequence, TheVersionGoesToStandardOutputAloneBeforeTheConsoleStarts) {
         {{"--version"}, true, false, 0, VersionLine(), answered},
         {{"/X", "--version", "sub"}, true, false, 0, VersionLine(), answered},
         {{"--version"}, true, true, 1, "", answered},
+        {{"--help"}, true, false, 0, HelpText(), answered},
+        {{"-q", "--help", "/?"}, true, false, 0, HelpText(), answered},
+        {{"--help"}, true, true, 1, "", answered},
+        {{"--help"},
+         false,
+         false,
+         0,
+         "",
+         {"tail", "console", "clock", "create --help\\LASTTIME.TXT", "write 64", "cut 64", "close",
+          "console"}},
         {{"sub", "--version"},
          true,
          false,

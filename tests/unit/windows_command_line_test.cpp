@@ -38,9 +38,24 @@ TEST(ProgramNameEnd, EndsWhereTheCRuntimeAndCmdEndIt) {
         {u"dovrin.exe C:\\PL", u" C:\\PL"},
         {u"dovrin\t/?", u"\t/?"},
         {u"\"C:\\Program Files\\dovrin\\dovrin.exe\" C:\\PL /?", u" C:\\PL /?"},
-        {u"\"C:\\Program Files\\dovrin\\dovrin.exe\"C:\\PL", u"C:\\PL"},
-        {u"\"dovrin\"/?", u"/?"},
         {u"\"unterminated C:\\PL", u""},
+        // Quotes group, wherever they are, and are no part of the name: it runs on after a
+        // closing quote, up to a blank or tab outside quotes.
+        {u"\"dovrin.exe\"x y", u" y"},
+        {u"\"C:\\Program Files\\dovrin\\dovrin.exe\"C:\\PL", u""},
+        {u"dovrin\"x\" y", u" y"},
+        {u"\"dovrin x\"y /?", u" /?"},
+        {u"\"C:\\Program Files\"\\dovrin\\dovrin.exe /?", u" /?"},
+        {u"\"dovrin\"\" /?", u""},
+        {u"dovrin\"\t/? C:\\PL", u""},
+        {u"\"\" /?", u" /?"},
+        // A "/" outside quotes after the file name, a quoted part of it or not, ends the name; a
+        // "/" inside quotes is part of it.
+        {u"\"dovrin\"/?", u"/?"},
+        {u"\"C:\\Program Files\\dovrin\\dovrin.exe\"/?", u"/?"},
+        {u"dov\"rin\".exe/h", u"/h"},
+        {u"\"dovrin/?\"", u""},
+        {u"\"dovrin/?\" C:\\PL", u" C:\\PL"},
         {u"", u""},
         // cmd hands the line over as typed: the program's own name, with or without .exe and
         // in any case, ends at a "/".
@@ -193,6 +208,8 @@ TEST(WindowsCommandLine, QuotedNamesSwitchesAndTheLimitInUtf8Bytes) {
         {u"dovrin.exe", Write, "LASTTIME.TXT"},
         {u"\"C:\\Program Files\\dovrin\\dovrin.exe\" C:\\PL", Write, "C:\\PL\\LASTTIME.TXT"},
         {u"dovrin \"C:\\My Hub\"", Write, "C:\\My Hub\\LASTTIME.TXT"},
+        // The program's name runs on after its closing quote: x is part of it.
+        {u"\"dovrin.exe\"x y", Write, "y\\LASTTIME.TXT"},
         {u"dovrin C:\\My Hub", Write, "C:\\My\\LASTTIME.TXT"},
         // PowerShell quotes a name with a blank; 7.3 and later double a backslash before the
         // closing quote, 5.1 does not, which leaves a quote in the name, one Windows refuses.

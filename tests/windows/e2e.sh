@@ -109,13 +109,14 @@ at=
 run 1 "${banner}${failure%%PATH*}none\\LASTTIME.TXT${failure#*PATH}"$'\n' none
 [ ! -e none ] || fail "a missing directory was created"
 
-# A log gets UTF-8: a name in any script as its bytes, a control or a C1 control as "?". In a
-# folder of their own, where no record is left from above.
+# A log gets UTF-8: a name in any script as its bytes, a control, a C1 control or a character
+# that turns the text's direction as one "?" each. In a folder of their own, where no record is
+# left from above.
 mkdir names && cd names || exit 1
 for name in 'Données' 'Ωμέγα' '東京' 'x😀y'; do
     run 1 "${banner}${failure%%PATH*}${name}\\LASTTIME.TXT${failure#*PATH}"$'\n' "$name"
 done
-run 1 "${banner}${failure%%PATH*}a?b??c\\LASTTIME.TXT${failure#*PATH}"$'\n' a$'\x01'b$'\xc2\x85'c
+run 1 "${banner}${failure%%PATH*}a?b?c?d\\LASTTIME.TXT${failure#*PATH}"$'\n' a$'\x01'b$'\xc2\x85'c$'\xe2\x80\xae'd
 [ -z "$(find . -name LASTTIME.TXT)" ] || fail "a failure wrote $(find . -name LASTTIME.TXT)"
 
 # Names as typed beside their look-alikes, which a code page would have turned them into: the

@@ -131,13 +131,17 @@ rm -f 'My Hub/LASTTIME.TXT'
 failed="$hub\""
 check 07 failure 1 "dovrin \"$hub\\\""
 [ -z "$(find . -name LASTTIME.TXT)" ] || fail "PowerShell 5's quoting wrote $(find . -name LASTTIME.TXT)"
-# A lone surrogate is no name: nothing is created, and the message shows it as "?". In an
+# A lone surrogate is no name: nothing is created, and the message shows it as one "?". In an
 # argument after the directory it is never looked at.
-failed='???x'
+failed='?x'
 before=$(ls -A)
 check 07 failure 1 'dovrin {U+D800}x'
 [ "$(ls -A)" = "$before" ] || fail "a lone surrogate created $(ls -A)"
 check 07 success 0 'dovrin "My Hub" {U+DC00}'
 [ -f 'My Hub/LASTTIME.TXT' ] || fail "an unpaired surrogate after the directory: no record"
+# The program's name runs on after its closing quote up to a blank, as the C runtime reads it:
+# x is part of the name, and the directory is the word after it.
+failed=none
+check 07 failure 1 '"dovrin.exe"x none'
 
 finish "dovrin.exe on every console theme and code page: all cases passed"

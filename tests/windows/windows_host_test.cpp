@@ -110,7 +110,7 @@ TEST_F(WindowsConsole, WithoutAConsolePlainLinesGoToStandardError) {
         EXPECT_EQ(Render(Failure), "");
         EXPECT_EQ(Console().standardError, PlainFailure("\n", "")) << present;
         Console().standardError.clear();
-        EXPECT_EQ(Render([] { WriteName("\xce\xa9\xe6\x9d\xb1\x01\xc2\x85"); }), "");
+        EXPECT_EQ(Render([] { WriteName("\xce\xa9\xe6\x9d\xb1\x01\xc2\x85\xed\xa0\x80"); }), "");
         EXPECT_EQ(Console().standardError, "\xce\xa9\xe6\x9d\xb1???") << present;
     }
 }
@@ -118,9 +118,11 @@ TEST_F(WindowsConsole, WithoutAConsolePlainLinesGoToStandardError) {
 // The console is handed wide characters, whatever its code page: a name in any script as itself,
 // a control or C1 control as "?", and a long name in parts that each end on a whole character.
 TEST_F(WindowsConsole, TheConsoleIsHandedWideCharacters) {
-    EXPECT_EQ(
-        Render([] { WriteName("\xce\xa9\xce\xbc \xe6\x9d\xb1 \xf0\x9f\x98\x80\x01\xc2\x85\x7f"); }),
-        "\xce\xa9\xce\xbc \xe6\x9d\xb1 \xf0\x9f\x98\x80????");
+    EXPECT_EQ(Render([] {
+                  WriteName(
+                      "\xce\xa9\xce\xbc \xe6\x9d\xb1 \xf0\x9f\x98\x80\x01\xc2\x85\x7f\xe2\x80\xae");
+              }),
+              "\xce\xa9\xce\xbc \xe6\x9d\xb1 \xf0\x9f\x98\x80????");
     ASSERT_EQ(Console().wideWrites.size(), 1u);
     EXPECT_EQ(Console().wideWrites[0], u"\u03a9\u03bc \u6771 \U0001F600????");
 

@@ -14,7 +14,9 @@ struct Registers {
     std::uint32_t dx = 0;
 };
 
-// INT `vector` with `r`; true when it came back with the carry flag clear. EAX to EDX are
+// INT `vector` with `r`; true when it came back with the carry flag clear. Hardware interrupts
+// are masked again at once: a call may come back with them enabled, and a handler that breaks
+// into the compiled code may leave any 32-bit register's high half changed. EAX to EDX are
 // handed back whole, so the compiler keeps nothing of its own in them across the call;
 // everything else it relies on is put back: ESI, EDI and EBP whole, DS and ES (which some video
 // BIOSes change, and the string instructions read), ESP's high half (0, which 32-bit addressing
@@ -29,6 +31,7 @@ bool Interrupt(Registers& r) {
                  "pushw %%ds\n\t"
                  "pushw %%es\n\t"
                  "int %[vector]\n\t"
+                 "cli\n\t"
                  "popw %%es\n\t"
                  "popw %%ds\n\t"
                  "popl %%ebp\n\t"

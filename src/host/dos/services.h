@@ -26,17 +26,17 @@ bool DosWrite(std::uint16_t handle, const void* bytes, std::uint16_t count, std:
 // 68h: what DOS holds of the file goes to the disk. DOS 3.3 and later.
 bool DosCommit(std::uint16_t handle);
 
-// 3Eh.
 bool DosClose(std::uint16_t handle);
 
 // 30h: the major version in the high byte, the minor (10 for 3.10) in the low one.
 std::uint16_t DosVersion();
 
-// 2Ah and 2Ch.
+// One call each: DosClockReading makes one reading of the clock from the two.
 DosDate DosReadDate();
 DosTime DosReadTime();
 
-// 4Ch.
+// `status` is what a batch file's IF ERRORLEVEL reads. DOS puts INT 22h to 24h back from the
+// PSP, so the start-up's handlers go with the program.
 [[noreturn]] void DosExit(std::uint8_t status);
 
 // INT 10h with these registers; AX as it comes back, and DX and BX where asked for.

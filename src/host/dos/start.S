@@ -5,12 +5,17 @@
    stack below SP painted, so that a test can read back how deep it went; the PSP's command
    tail copied; main called with 32-bit calls, as -m16 code expects; its status handed to DOS.
    DOS and the BIOS keep DS, ES and the direction flag, but a resident program that hooks them
-   may not: none of them is trusted across an INT. */
+   may not: none of them is trusted across an INT.
+   Hardware interrupts are masked from the first instruction on, and again after each INT, which
+   may come back with them enabled: a handler that leaves a 32-bit register's high half changed
+   then only ever breaks into DOS or the BIOS, never into the program's own code. */
+#include "start.h"
     .code16
-    .set StackPaint, 0x5AA5         /* start.h's DosStackPaint */
+    .set StackPaint, DOVRIN_DOS_STACK_PAINT
     .section .startup, "ax"
     .globl DosStart
 DosStart:
+    cli
     cld
     movw %cs, %ax
     movw %ds, %bx                   /* the PSP */
@@ -22,10 +27,12 @@ DosStart:
     movw $0x2523, %ax
     movw $GoOnAfterBreak, %dx
     int $0x21
+    cli
 
     /* AL the major version, AH the minor; DOS 1 answers 0. */
     movw $0x3000, %ax
     int $0x21
+    cli
     xchgb %al, %ah
     movw %ax, %bp
 
@@ -61,6 +68,7 @@ DosStart:
     movw $0x2524, %ax
     movw $FailCriticalError, %dx
     int $0x21
+    cli
 
     /* The start-up's last DOS call. The string instructions here and in the compiled code go
        forwards, from DS to ES, both the one segment. The compiled code's own DOS calls put back
@@ -117,7 +125,8 @@ Refuse:
     pushw %bp
     int $0x10                       /* BH: the page shown */
     popw %bp
-2:  pushw %cs
+2:  cli
+    pushw %cs
     popw %ds
     cld
     lodsb

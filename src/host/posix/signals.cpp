@@ -3,6 +3,7 @@
 // sees it; a run that goes on in the foreground shows its colour again.
 #include "host/posix/signals.h"
 #include "host/host.h"
+#include "host/posix/output.h"
 
 #include <atomic>
 #include <cerrno>
@@ -10,7 +11,7 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/select.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -26,9 +27,19 @@ char Resume[2][HostResumeColorRoom];
 volatile std::sig_atomic_t ResumeLength[2] = {0, 0};
 volatile std::sig_atomic_t ResumeSlot = 0;
 
+// Whether the terminal shows a colour that the run sent, once its last write is out; and
+// whether a write that sends a sequence is under way, which may have gone out in part.
+volatile std::sig_atomic_t ColourShown = 0;
+volatile std::sig_atomic_t SequenceUnderWay = 0;
+
+// True where a write from the background stops the run instead of going out (SIGTTOU, caught
+// and not blocked), as it does on a terminal set to `stty tostop`.
+volatile std::sig_atomic_t BackgroundWriteStops = 0;
+
 // The terminal opened once more, non-blocking, so that one held by Ctrl-S cannot keep a handler
-// waiting; -1 where it could not be opened again (another user's terminal, after su, or a
-// system without /proc), or where the record would have had no descriptor left.
+// waiting, even when it is held right after select said it took output; -1 where it could not be
+// opened again (another user's terminal that is not the controlling one, or a system without
+// /proc), or where the record would have had no descriptor left.
 int Terminal = -1;
 
 // Every signal whose default action ends the process, but SIGPIPE and SIGXFSZ, which the run
@@ -41,46 +52,6 @@ constexpr int EndingSignals[] = {
 #endif
 };
 constexpr int StoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
-
-// The real-time signals end a process too. The C library's own constants where it has them:
-// its SIGRTMIN is a call, and each call it links costs every run time at start-up. It keeps the
-// first few for itself and refuses them (EINVAL), so they are left alone.
-#if defined(__SIGRTMIN) && defined(__SIGRTMAX)
-constexpr int FirstRealTime = __SIGRTMIN;
-constexpr int LastRealTime = __SIGRTMAX;
-#elif defined(SIGRTMIN) && defined(SIGRTMAX)
-const int FirstRealTime = SIGRTMIN;
-const int LastRealTime = SIGRTMAX;
-#else
-constexpr int FirstRealTime = 1;
-constexpr int LastRealTime = 0; // none
-#endif
-
-// Signal sets. The GNU C library's is an array of words, signal n at bit n - 1: built here in
-// place, it spares every run the binding of sigemptyset and sigaddset at its start. Elsewhere
-// the C library's own calls. Both are safe in a handler.
-#if defined(__GLIBC__)
-constexpr int WordBits = static_cast<int>(8 * sizeof(unsigned long));
-static_assert(sizeof(sigset_t) == sizeof(sigset_t{}.__val), "a set is its array of words");
-
-void EmptySet(sigset_t& set) {
-    set = sigset_t{};
-}
-
-void AddToSet(sigset_t& set, int signal) {
-    if (signal > 0 && signal <= static_cast<int>(sizeof set.__val) * 8) {
-        set.__val[(signal - 1) / WordBits] |= 1UL << ((signal - 1) % WordBits);
-    }
-}
-#else
-void EmptySet(sigset_t& set) {
-    sigemptyset(&set);
-}
-
-void AddToSet(sigset_t& set, int signal) {
-    sigaddset(&set, signal);
-}
-#endif
 
 // SIGTTOU alone: blocked while a handler writes, so that a background run on a terminal set to
 // `stty tostop` is not stopped again by its own reset (a blocked SIGTTOU lets the write through).
@@ -107,8 +78,26 @@ bool SendNow(const char* bytes, std::size_t size) {
     return written >= 0 && static_cast<std::size_t>(written) == size;
 }
 
-// The reset, with SIGTTOU blocked around it; true when it went out.
+bool InForeground() {
+    return tcgetpgrp(STDERR_FILENO) == getpgrp();
+}
+
+// A write under way from the background of a terminal set to `stty tostop` has sent nothing:
+// the kernel stopped the run instead (SIGTTOU), and the write goes out only once the run is in
+// the foreground. tcgetpgrp, getpgrp and tcgetattr are safe in a handler.
+bool WriteHeldBack() {
+    termios mode{};
+    const pid_t foreground = tcgetpgrp(STDERR_FILENO);
+    return BackgroundWriteStops != 0 && foreground >= 0 && foreground != getpgrp() &&
+           tcgetattr(STDERR_FILENO, &mode) == 0 && (mode.c_lflag & TOSTOP) != 0;
+}
+
+// The reset, with SIGTTOU blocked around it, where the terminal may show a colour of the run's;
+// true when it went out.
 bool SendReset() {
+    if (ColourShown == 0 && (SequenceUnderWay == 0 || WriteHeldBack())) {
+        return false;
+    }
     sigset_t was;
     const bool blocked = sigprocmask(SIG_BLOCK, &OutputStop, &was) == 0;
     const bool sent = SendNow(InterruptReset, static_cast<std::size_t>(InterruptResetLength));
@@ -136,9 +125,13 @@ void ForEachCaughtSignal(Each each) {
     for (const int signal : EndingSignals) {
         each(signal);
     }
-    for (int signal = FirstRealTime; signal <= LastRealTime; ++signal) {
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    // The real-time signals end a process too. The C library keeps the first few for itself
+    // and refuses them (EINVAL): SIGRTMIN is the first it lets a program have.
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
         each(signal);
     }
+#endif
     for (const int signal : StoppingSignals) {
         each(signal);
     }
@@ -158,10 +151,10 @@ struct sigaction Action(int signal) {
     action.sa_handler = stops ? StopInterrupted : EndInterrupted;
     action.sa_flags =
         static_cast<int>(stops ? SA_RESETHAND | SA_NODEFER | SA_RESTART : SA_RESETHAND);
-    EmptySet(action.sa_mask);
+    sigemptyset(&action.sa_mask);
     ForEachCaughtSignal([&](int caught) {
         if (!stops || caught != signal) {
-            AddToSet(action.sa_mask, caught);
+            sigaddset(&action.sa_mask, caught);
         }
     });
     return action;
@@ -170,18 +163,21 @@ struct sigaction Action(int signal) {
 // The terminal is given its colours back, then the run stops as it would have, right here; at
 // SIGCONT it goes on from here. (The kernel drops the stop for an orphaned process group, and
 // the run goes on at once.) In the foreground it shows its colour again; in the background (bg)
-// it leaves the terminal to the shell. Like SendNow, only calls that are safe in a handler:
-// sigprocmask, raise, sigaction, tcgetpgrp and getpgrp.
+// it leaves the terminal to the shell, which then shows no colour of the run's. Like SendNow,
+// only calls that are safe in a handler: sigprocmask, raise, sigaction, tcgetpgrp and getpgrp.
 void StopInterrupted(int signal) {
     const int saved = errno;
     const bool reset = SendReset();
     static_cast<void>(raise(signal));
     const struct sigaction again = Action(signal);
     sigaction(signal, &again, nullptr);
-    const int fd = Terminal >= 0 ? Terminal : STDERR_FILENO;
-    if (reset && tcgetpgrp(fd) == getpgrp()) {
+    if (reset) {
+        // From here the terminal shows what this handler sends, also once a write it broke into
+        // is done with.
         const int slot = ResumeSlot;
-        SendNow(Resume[slot], static_cast<std::size_t>(ResumeLength[slot]));
+        ColourShown = static_cast<std::sig_atomic_t>(
+            InForeground() && SendNow(Resume[slot], static_cast<std::size_t>(ResumeLength[slot])));
+        SequenceUnderWay = 0;
     }
     errno = saved;
 }
@@ -196,14 +192,27 @@ void CatchIfDefault(int signal) {
     }
 }
 
+// Standard error's terminal, opened again non-blocking, or -1. By its name in /proc; where that
+// is another user's terminal (after su), which only its owner may open, as the controlling
+// terminal, which anyone may, where standard error is that terminal (tcgetpgrp answers only
+// for the controlling terminal).
+int OpenTerminalAgain() {
+    constexpr int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    const int byName = open("/proc/self/fd/2", flags);
+    if (byName >= 0 || tcgetpgrp(STDERR_FILENO) < 0) {
+        return byName;
+    }
+    return open("/dev/tty", flags);
+}
+
 void CatchSignals() {
-    EmptySet(OutputStop);
-    AddToSet(OutputStop, SIGTTOU);
+    sigemptyset(&OutputStop);
+    sigaddset(&OutputStop, SIGTTOU);
     // Standard error's own terminal, opened anew: a description of its own, whose O_NONBLOCK
     // the shell and the rest of a pipeline never see. The record comes first: the descriptor is
     // kept only while one more remains for the time zone and then the record, which take one
     // at a time. Under a limit as low as 4 the run does without it.
-    const int terminal = open("/proc/self/fd/2", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int terminal = OpenTerminalAgain();
     const int spare = terminal >= 0 ? open("/", O_RDONLY | O_CLOEXEC) : -1;
     if (spare >= 0) {
         close(spare);
@@ -212,35 +221,39 @@ void CatchSignals() {
         close(terminal);
     }
     ForEachCaughtSignal(CatchIfDefault);
+    // The kernel lets a write from the background through where SIGTTOU is ignored or blocked.
+    struct sigaction outputStop {};
+    sigset_t blocked;
+    BackgroundWriteStops = static_cast<std::sig_atomic_t>(
+        sigaction(SIGTTOU, nullptr, &outputStop) == 0 && outputStop.sa_handler == StopInterrupted &&
+        sigprocmask(SIG_BLOCK, nullptr, &blocked) == 0 && sigismember(&blocked, SIGTTOU) == 0);
 }
 
 } // namespace
-
-bool TakesOutput(int fd, bool wait) {
-    // select, not poll: the same answer, and lintian takes an unchecked poll for a build
-    // without the C library's size checks.
-    for (;;) {
-        fd_set writable;
-        FD_ZERO(&writable);
-        FD_SET(fd, &writable);
-        timeval now{};
-        const int ready = select(fd + 1, nullptr, &writable, nullptr, wait ? nullptr : &now);
-        if (ready == 1) {
-            return true;
-        }
-        if (!wait || ready == 0 || errno != EINTR) {
-            return false;
-        }
-    }
-}
 
 void IgnoreOutputSignals() {
     // Neither call can fail for these signals.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
-    EmptySet(ignore.sa_mask);
+    sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, nullptr);
     sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+void OutputBegins(const char* bytes, std::size_t size) {
+    // The console sends the escape character only as the start of a sequence.
+    if (InterruptResetLength > 0 && std::memchr(bytes, '\x1b', size) != nullptr) {
+        SequenceUnderWay = 1;
+    }
+}
+
+void OutputEnded() {
+    // What the terminal shows once the write is out: what a stop would show again. Set before
+    // the write is done with, so that a signal in between still finds a reset owed.
+    const bool shown = (ColourShown != 0 || SequenceUnderWay != 0) && ResumeLength[ResumeSlot] > 0;
+    ColourShown = static_cast<std::sig_atomic_t>(shown);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    SequenceUnderWay = 0;
 }
 
 void HostSetInterruptReset(std::string_view reset) {

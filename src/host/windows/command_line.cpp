@@ -15,14 +15,9 @@ bool EndsPart(char16_t unit) {
     return unit == u'\\' || unit == u'/' || unit == u':';
 }
 
-// True when `name` ends in `file` as a whole last part of a path.
-bool EndsIn(std::u16string_view name, std::u16string_view file, SameName same) {
-    if (file.empty() || name.size() < file.size()) {
-        return false;
-    }
-    const std::size_t start = name.size() - file.size();
-    return (start == 0 || EndsPart(name[start - 1])) && same(Slice(name, start), file);
-}
+// The last part of the program's name read so far, its quotes left out, to be compared with the
+// program's own file name, which is never longer than this.
+char16_t NamePart[CommandLineUnits];
 
 void PutBackslashes(Utf8Out& out, std::size_t count) {
     for (; count > 0; --count) {
@@ -33,33 +28,45 @@ void PutBackslashes(Utf8Out& out, std::size_t count) {
 } // namespace
 
 std::size_t ProgramNameEnd(std::u16string_view line, std::u16string_view module, SameName same) {
-    if (!line.empty() && line[0] == u'"') {
-        const std::size_t close = line.find(u'"', 1);
-        return close == std::u16string_view::npos ? line.size() : close + 1;
-    }
-    std::size_t end = 0;
-    while (end < line.size() && !IsBlank(line[end])) {
-        ++end;
-    }
-    const std::u16string_view name = Slice(line, 0, end);
     const std::size_t folder = module.find_last_of(u"\\/:");
     const std::u16string_view file =
         folder == std::u16string_view::npos ? module : Slice(module, folder + 1);
     const bool executable =
         file.size() > Executable.size() && same(Slice(file, file.size() - 4), Executable);
     const std::u16string_view stem = executable ? Slice(file, 0, file.size() - 4) : file;
-    if (EndsIn(name, file, same) || EndsIn(name, stem, same)) {
-        return end;
-    }
+    std::size_t partLength = 0;
+    bool partFits = true;
+    const auto atFileName = [&] {
+        const std::u16string_view part{NamePart, partFits ? partLength : 0};
+        return !part.empty() && (same(part, file) || same(part, stem));
+    };
     // The last "/" after the file name: so a path to the program through a folder of the same
     // name still reaches it.
-    for (std::size_t slash = name.size(); slash-- > 0;) {
-        const std::u16string_view before = Slice(name, 0, slash);
-        if (name[slash] == u'/' && (EndsIn(before, file, same) || EndsIn(before, stem, same))) {
-            return slash;
+    std::size_t slash = std::u16string_view::npos;
+    bool quoted = false;
+    std::size_t at = 0;
+    for (; at < line.size(); ++at) {
+        const char16_t unit = line[at];
+        if (unit == u'"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && IsBlank(unit)) {
+            break;
+        }
+        if (!quoted && unit == u'/' && atFileName()) {
+            slash = at;
+        }
+        if (EndsPart(unit)) {
+            partLength = 0;
+            partFits = true;
+        } else if (partLength < CommandLineUnits) {
+            NamePart[partLength++] = unit;
+        } else {
+            partFits = false;
         }
     }
-    return end;
+    return atFileName() || slash == std::u16string_view::npos ? at : slash;
 }
 
 void SplitArguments(std::u16string_view tail, WinArguments* arguments) {

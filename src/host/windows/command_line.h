@@ -20,21 +20,13 @@ struct WinArguments {
 };
 
 // Compares two file names as Windows does, without regard to case.
-// `text` from `start` on, at most `count` units of it: substr without the exception it can throw,
-// which would link the C++ runtime's whole error machinery (threads, printf) into the program.
-constexpr std::u16string_view Slice(std::u16string_view text, std::size_t start,
-                                    std::size_t count = std::u16string_view::npos) {
-    const std::size_t from = start < text.size() ? start : text.size();
-    const std::size_t left = text.size() - from;
-    return {text.data() + from, count < left ? count : left};
-}
-
 using SameName = bool (*)(std::u16string_view, std::u16string_view);
 
-// Where the program's name ends in `line`, as the C runtime finds it: after the closing quote of
-// a quoted name; else at the first blank or tab, or at a "/" right after the program's own file
-// name (the last part of `module`, its path, with or without ".exe"), as cmd runs `dovrin/?`.
-// A name that ends in the file name is a path to the program, "/" and all.
+// Where the program's name ends in `line`, as the C runtime finds it: at the first blank or tab
+// outside double quotes, which group and are no part of the name (so `"dovrin.exe"x` is the
+// name dovrin.exex), or to the end of the line; or else at a "/" outside quotes right after the
+// program's own file name (the last part of `module`, its path, with or without ".exe"), as cmd
+// runs `dovrin/?`. A name that ends in the file name is a path to the program, "/" and all.
 std::size_t ProgramNameEnd(std::u16string_view line, std::u16string_view module, SameName same);
 
 // The arguments of `tail`, what follows the program's name (at most CommandLineUnits units; the

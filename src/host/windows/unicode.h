@@ -29,3 +29,12 @@ bool NameToUtf16(std::string_view bytes, char16_t* units, std::size_t room);
 // well-formed character becomes U+FFFD.
 std::size_t TextToUtf16(std::string_view bytes, char16_t* units, std::size_t room,
                         std::size_t* count);
+
+// `text` from `start` on, at most `count` units of it: substr without the exception it can throw,
+// which would link the C++ runtime's whole error machinery (threads, printf) into the program.
+constexpr std::u16string_view Slice(std::u16string_view text, std::size_t start,
+                                    std::size_t count = std::u16string_view::npos) {
+    const std::size_t from = start < text.size() ? start : text.size();
+    const std::size_t left = text.size() - from;
+    return {text.data() + from, count < left ? count : left};
+}

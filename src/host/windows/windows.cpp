@@ -81,7 +81,7 @@ void HostStart(int /*argc*/, char** /*argv*/) {
 }
 
 HostTail HostCommandTail() {
-    return {.pieces = {Arguments.pieces, Arguments.count}, .split = true};
+    return {.pieces = {Arguments.pieces, Arguments.count}, .hostSplit = true};
 }
 
 bool HostReadClock(HostClockReading* reading) {
