@@ -15,5 +15,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Debian's wine runs either, the 32-bit program under wine32.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Debian's `wine` starts wine32's loader wherever wine32 is installed, even for a 64-bit program
+# and on a kernel that runs no 32-bit program: a 64-bit test goes to wine64's own loader.
+if(DOVRIN_MINGW_PROCESSOR STREQUAL x86_64 AND EXISTS /usr/lib/wine/wine64)
+    set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+else()
+    set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+endif()

@@ -15,9 +15,8 @@ struct HostTail {
     // the host hands over the raw line (DOS): the pieces are split by the run's own rule.
     bool hostSplit;
     // True where the host may have cut the line at its end (DOS, whose shell passes at most
-    // 126 characters; a Windows line past the longest Windows holds): an argument that runs to
-    // the end of the last piece may be incomplete, and blanks or switches at the end may hide
-    // the directory that followed them.
+    // 126 characters): an argument that runs to the end of the last piece may be incomplete,
+    // and blanks or switches at the end may hide the directory that followed them.
     bool mayBeCut = false;
     // True where users give long options (POSIX): --help and --version are answered there, on
     // standard output. On DOS and Windows they stay directory names, as every other long

@@ -5,28 +5,17 @@
 # a second name of another file planted as the record. Whatever happens, the file holds one whole
 # record, the old one or the new one.
 # attack.sh DOVRIN.EXE HOLD_OPEN.EXE READ_WHOLE.EXE [KILLS]
-set -uo pipefail
-exe=$(realpath "$1")
+. "$(dirname "$0")/wine_test.bash"
 holder=$(realpath "$2")
 reader=$(realpath "$3")
 kills=${4:-300}
-texts=$(realpath "$(dirname "$0")/../expected")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
-
+wine_test_start 540
+old_record
 line=$(cat "$texts/record.txt") || exit 1 # STAMP stands for the date and time
 start=${line%%STAMP*}
-old="${start}Tue Mar 03 09:05:07 1992"$'\r\n\r\n'
-[ ${#old} = 64 ] || { echo "the old record is ${#old} bytes, not 64" >&2; exit 1; }
 shape='(Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9] [0-9]{4}'
 record="^${start//./\\.}${shape}"$'\r\n\r\n''$'
 
-# A fractional sleep without a process: a read that times out on a pipe nobody writes.
-exec {never}<> <(:)
-pause() { read -r -t "$1" -u "$never" || true; }
 now() { local t=${EPOCHREALTIME/./}; echo "$((10#$t))"; } # microseconds
 
 # content VARIABLE: what LASTTIME.TXT holds, read as any reader would (no process started).
@@ -47,11 +36,11 @@ for i in 1 2 3 4 5 6 7; do
     t0=$(now)
     wine "$exe" </dev/null >/dev/null 2>&1 &
     pid=$! seen=""
-    while kill -0 "$pid" 2>/dev/null; do
+    while kill -0 "$pid" 2>/dev/null && [ $(($(now) - t0)) -lt 60000000 ]; do
         content got
         [ -n "$seen" ] || [ "$got" = "$old" ] || seen=$(($(now) - t0))
     done
-    wait "$pid" || fail "a run to calibrate the kills ended with status $?"
+    wait_bounded 1 "$pid" || fail "a run to calibrate the kills ended with status $?"
     ended+=($(($(now) - t0)))
     written+=(${seen:-$((ended[-1]))})
 done
@@ -103,11 +92,11 @@ if [[ $(<reads) != reading* ]]; then
     fail "the reader did not start: $(cat reads)"
 else
     for ((run = 0; run < runs; run++)); do
-        wine "$exe" </dev/null >/dev/null 2>&1 || fail "a run beside the reader ended with status $?"
+        bounded 60 wine "$exe" </dev/null >/dev/null 2>&1 || fail "a run beside the reader ended with status $?"
     done
 fi
 : >stop
-wait "$reading"
+wait_bounded 60 "$reading"
 status=$?
 echo "a reader polling the whole file through $runs runs: $(tr -d '\r' <reads | sed -n 2p)"
 [ "$status" = 0 ] || fail "the reader found something else than the record: $(tr -d '\r' <reads | tail -n +2)"
@@ -120,7 +109,7 @@ for ((run = 0; run < together; run++)); do
     pids+=($!)
 done
 for pid in "${pids[@]}"; do
-    wait "$pid" || refused=$((refused + 1))
+    wait_bounded 60 "$pid" || refused=$((refused + 1))
 done
 echo "$together runs at once: $refused failed"
 [ "$refused" = 0 ] || fail "$refused of $together runs at once failed: $(cat err* | sort | uniq -c)"
@@ -142,14 +131,14 @@ done
 if ! holds; then
     fail "the second program could not hold the record open: $(cat held)"
 else
-    wine "$exe" </dev/null >/dev/null 2>err
+    bounded 60 wine "$exe" </dev/null >/dev/null 2>err
     status=$?
     content got
     [ "$status" = 0 ] || fail "a run beside a reader holding the record: status $status, $(cat err)"
     whole "$got" && [ "$got" != "$old" ] || fail "beside a reader holding the record: $(od -c <<<"$got" | head -2)"
 fi
 exec {feed}>&-
-wait "$holding" || fail "the second program ended with status $?"
+wait_bounded 60 "$holding" || fail "the second program ended with status $?"
 rm -f hold held
 
 # A write that fails after the open (wine passes a Unix file-size limit through, and with
@@ -157,7 +146,7 @@ rm -f hold held
 printf '%s' "$old" >LASTTIME.TXT
 (
     trap '' XFSZ
-    exec prlimit --fsize=10 wine "$exe" </dev/null >/dev/null 2>&1
+    exec timeout -k 5 60 prlimit --fsize=10 wine "$exe" </dev/null >/dev/null 2>&1
 )
 status=$?
 content got
@@ -167,22 +156,22 @@ content got
 # A hidden or system record is rewritten, and keeps its attributes.
 for flags in +h +s "+h +s"; do
     printf '%s' "$old" >LASTTIME.TXT
-    wine cmd /c attrib $flags LASTTIME.TXT >/dev/null 2>&1
-    before=$(wine cmd /c attrib LASTTIME.TXT 2>/dev/null | cut -c1-10)
+    bounded 60 wine cmd /c attrib $flags LASTTIME.TXT >/dev/null 2>&1
+    before=$(bounded 60 wine cmd /c attrib LASTTIME.TXT 2>/dev/null | cut -c1-10)
     taken=1
     for flag in $flags; do
         letter=${flag#+}
         [[ $before == *"${letter^^}"* ]] || taken=0 # attrib shows H and S
     done
     [ "$taken" = 1 ] || { fail "attrib $flags did not take: $before"; continue; }
-    wine "$exe" </dev/null >/dev/null 2>err
+    bounded 60 wine "$exe" </dev/null >/dev/null 2>err
     status=$?
     content got
     [ "$status" = 0 ] || fail "a record with attrib $flags: status $status, $(cat err)"
     whole "$got" && [ "$got" != "$old" ] || fail "a record with attrib $flags holds $(od -c <<<"$got" | head -2)"
-    after=$(wine cmd /c attrib LASTTIME.TXT 2>/dev/null | cut -c1-10)
+    after=$(bounded 60 wine cmd /c attrib LASTTIME.TXT 2>/dev/null | cut -c1-10)
     [ "$after" = "$before" ] || fail "a record with attrib $flags came out as $after"
-    wine cmd /c attrib -h -s LASTTIME.TXT >/dev/null 2>&1
+    bounded 60 wine cmd /c attrib -h -s LASTTIME.TXT >/dev/null 2>&1
 done
 
 # A hard link made on the Linux side, which wine shows as a file of two names: planted as the
@@ -190,7 +179,7 @@ done
 printf '%s%s' "$old" "$old" >twice # longer than a record: a cut would show
 cp twice other
 ln -f other LASTTIME.TXT
-wine "$exe" </dev/null >/dev/null 2>err
+bounded 60 wine "$exe" </dev/null >/dev/null 2>err
 status=$?
 [ "$status" = 1 ] || fail "a record that is a second name of another file: status $status, not 1"
 grep -q 'Unable to write LASTTIME\.TXT!' err || fail "a second name of another file: $(cat err)"
@@ -199,8 +188,4 @@ cmp -s other twice || fail "a second name of another file let it change: $(od -c
     fail "a second name of another file was not left as it was"
 rm -f twice other LASTTIME.TXT err
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failed" >&2
-    exit 1
-fi
-echo "dovrin.exe under attack under wine: all cases passed"
+finish "dovrin.exe under attack under wine: all cases passed"

@@ -7,33 +7,24 @@
 # a console with a light theme (color F0) through a run, and the Windows text's example batch
 # file. Runs at a chosen time go through libfaketime itself, not its `faketime` wrapper, whose
 # semaphore in /dev/shm clashes with one a killed run left behind for the same process id. The
-# library reaches wine only with the wine server already running outside it (tools/test-windows
+# library reaches wine only with the wine server already running outside it (wine_test.bash
 # starts it), and with NO_FAKE_STAT.
-set -uo pipefail
+# e2e.sh DOVRIN.EXE
+. "$(dirname "$0")/wine_test.bash"
 # wine hands non-ASCII arguments over only from a UTF-8 locale; without one, bit 7 is stripped.
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
-exe=$(realpath "$1")
 # Where wine32 is installed, Debian's `wine` is a shell script that starts its 32-bit loader,
 # which hands a 64-bit program on to wine64, all in one process: libfaketime's semaphore, made
 # by the first of them, does not fit the next, and the run hangs. Faked runs start the loader of
 # the program's own architecture directly, and only a 64-bit one: libfaketime 0.9.10 does not
 # reach wine32's clock (its 32-bit C library reads the time through __clock_gettime64), so there
 # the record is checked at the real time.
-pe=$(od -An -tu4 -j 60 -N 4 "$exe" | tr -d ' ')
-if [ "$(od -An -tx2 -j $((pe + 24)) -N 2 "$exe" | tr -d ' ')" = 010b ]; then # PE32
-    wine_loader=
-else
-    wine_loader=/usr/lib/wine/wine64
-    [ -x "$wine_loader" ] || wine_loader=$(command -v wine)
-fi
+wine_loader=
+[ "$(bits "$exe")" = 32 ] || wine_loader=/usr/lib/wine/wine64
+[ -z "$wine_loader" ] || [ -x "$wine_loader" ] || wine_loader=$(command -v wine)
 faketime_library=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
-texts=$(realpath "$(dirname "$0")/../expected")
 windows_text=$(realpath "$(dirname "$0")/../../doc/dovrin-windows.txt.in")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+wine_test_start 300
 
 # screen VARIABLE FILE: the screen text of tests/expected/FILE, its last line end included.
 screen() {
@@ -62,7 +53,7 @@ run() {
             env LD_PRELOAD="$faketime_library" FAKETIME="$at" NO_FAKE_STAT=1 WINELOADER="$wine_loader")
         wine=("$wine_loader")
     }
-    timeout 60 "${fake[@]}" "${wine[@]}" "$exe" "$@" >out 2>err </dev/null
+    bounded 60 "${fake[@]}" "${wine[@]}" "$exe" "$@" >out 2>err </dev/null
     local got=$?
     [ ${#fake[@]} = 0 ] || rm -f "/dev/shm/faketime_shm_$(cat pid)" "/dev/shm/sem.faketime_sem_$(cat pid)"
     [ "$got" = "$status" ] || fail "dovrin${*:+ $*}${at:+ at $at}: status $got, not $status; standard error: $(cat err)"
@@ -160,7 +151,7 @@ long_names() {
     for length in 1000 1008 1024 1025 1072 4000 32000; do
         name=$(head -c "$length" /dev/zero | tr '\0' d)
         run 1 "${banner}${failure%%PATH*}${name}\\LASTTIME.TXT${failure#*PATH}"$'\n' "$name"
-        TERM=xterm timeout 30 script -qec "wine '$exe' $name" /dev/null >pty </dev/null
+        TERM=xterm bounded 30 script -qec "wine '$exe' $name" /dev/null >pty </dev/null
         got=$?
         [ "$got" = 1 ] || fail "a name of $length bytes in a console: status $got, not 1"
         sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' pty | tr -d '\r\n' | grep -q 'd\\LASTTIME\.TXT!' ||
@@ -188,7 +179,7 @@ rm -r -- --version
 light_theme() {
     local windows_exe="Z:${exe//\//\\}" raw fg=39 bg=49 token code codes shown=""
     local name=${banner%% *} succeeded=${success%$'\n'} # the banner's first word, the success line
-    TERM=xterm NO_COLOR='' timeout 60 script -qec \
+    TERM=xterm NO_COLOR='' bounded 60 script -qec \
         "wine cmd /c \"color F0 & echo before & $windows_exe & echo after\"" /dev/null >pty </dev/null ||
         { fail "cmd with color F0 and dovrin in a pty did not succeed: $(cat -v pty)"; return; }
     raw=$(cat -v pty)
@@ -230,7 +221,7 @@ example_batch() {
             [ "$line" = 'dovrin C:\PL' ] && line=$command
             printf '%s\r\n' "$line" >>example.bat
         done <<<"$example"
-        timeout 60 wine cmd /c example.bat >out 2>err </dev/null
+        bounded 60 wine cmd /c example.bat >out 2>err </dev/null
         got=$(tr -d '\r' <out)
         [ "$got" = "$expected" ] || fail "the example batch after $command says: $got"
     done <<CASES
@@ -243,10 +234,6 @@ CASES
 }
 example_batch
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failed" >&2
-    exit 1
-fi
-echo "dovrin.exe under wine: all cases passed"
 [ -n "$wine_loader" ] ||
     echo "a 32-bit build: the records at chosen times were checked at the real time, their shape alone"
+finish "dovrin.exe under wine: all cases passed"

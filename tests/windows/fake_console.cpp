@@ -18,7 +18,15 @@ FakeConsole& Console() {
     return console;
 }
 
+void Step(const std::string& call) {
+    Console().steps += call + "\n";
+    if (++Console().calls == Console().interruptAfter) {
+        Console().steps += "^C\n";
+    }
+}
+
 WinHandle WinOpenConsole() {
+    Step("console");
     return Console().present ? &ConsoleHandle : nullptr;
 }
 
@@ -27,6 +35,7 @@ WinHandle WinStandardError() {
 }
 
 bool WinTextAttribute(WinHandle console, std::uint16_t* attribute) {
+    Step("read the attribute");
     if (console != &ConsoleHandle || !Console().readable) {
         return false;
     }
@@ -37,10 +46,12 @@ bool WinTextAttribute(WinHandle console, std::uint16_t* attribute) {
 void WinSetAttribute(WinHandle console, std::uint16_t attribute) {
     char marker[16];
     std::snprintf(marker, sizeof marker, "{%04X}", attribute);
+    Step(std::string("attribute ") + marker);
     (console == &ConsoleHandle ? Console().console : Console().standardError) += marker;
 }
 
 void WinWriteConsole(WinHandle console, const char16_t* units, std::size_t count) {
+    Step("text");
     if (console != &ConsoleHandle) {
         Console().standardError += "{wide text to standard error}";
         return;
@@ -56,6 +67,7 @@ void WinWriteConsole(WinHandle console, const char16_t* units, std::size_t count
 }
 
 void WinWrite(WinHandle handle, const char* bytes, std::size_t size) {
+    Step("text");
     if (handle == &ConsoleHandle) {
         Console().console += "{bytes to the console}";
         return;
@@ -63,15 +75,20 @@ void WinWrite(WinHandle handle, const char* bytes, std::size_t size) {
     Console().standardError.append(bytes, size);
 }
 
-bool WinOnInterrupt(void (*handler)()) {
-    Console().interruptHandler = handler;
-    return true;
+bool WinInterrupted() {
+    return Console().interruptAfter == 0 ||
+           (Console().interruptAfter > 0 && Console().calls >= Console().interruptAfter);
 }
 
-bool WinEnding() {
-    return false; // the host's tests never end the run
-}
-
-void WinEndProcess(std::uint32_t /*status*/) {
-    std::abort(); // the host's tests never end the run: reaching here is their fault
+void WinEndProcess(std::uint32_t status) {
+    {
+        char line[32];
+        std::snprintf(line, sizeof line, "end %08X\n", static_cast<unsigned>(status));
+        Console().steps += line;
+    }
+    Console().endStatus = status;
+    if (Console().end == nullptr) {
+        std::abort(); // a test that does not expect the run to end
+    }
+    std::longjmp(*Console().end, 1);
 }

@@ -2,6 +2,7 @@
 // what the host did with it.
 #pragma once
 
+#include <csetjmp>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +14,18 @@ struct FakeConsole {
     std::string console;                    // the text as UTF-8, and {XXXX} for each attribute set
     std::vector<std::u16string> wideWrites; // each WriteConsoleW's units
     std::string standardError;
-    void (*interruptHandler)() = nullptr; // what Ctrl-C would run before the process ends
+    // Every call the host makes of the console and the file, one a line, "^C" where Ctrl-C came,
+    // and the end with its status.
+    std::string steps;
+    // Ctrl-C comes once this many calls have been made: at once where 0, never where negative.
+    int interruptAfter = -1;
+    int calls = 0;
+    // Where the end of the process goes back to in the test; without it, the end aborts.
+    std::jmp_buf* end = nullptr;
+    std::uint32_t endStatus = 0;
 };
 
 FakeConsole& Console();
+
+// Notes a call in `steps`, and Ctrl-C once its moment has come.
+void Step(const std::string& call);

@@ -1,5 +1,6 @@
 #include "fake_file.h"
 
+#include "fake_console.h"
 #include "host/windows/file.h"
 
 namespace {
@@ -9,6 +10,7 @@ int Reopened = 0; // what the reopen gives
 
 bool Succeeds(FileStep step, const std::string& call, WinFile file = &First) {
     File().calls += call + (file == &Reopened ? " #2\n" : "\n");
+    Step(call + (file == &Reopened ? " #2" : ""));
     return File().failing != step;
 }
 

@@ -1,18 +1,18 @@
 // Ctrl-C and Ctrl-Break at random moments of runs of dovrin.exe, in the console this program
 // shares with them (under wine: `script -qec "wine interrupt.exe ..." /dev/null`).
-// interrupt.exe DOVRIN.EXE OLD RUNS REPORT: before each run, OLD (a 64-byte record) is copied to
-// LASTTIME.TXT and the run is started. Every other run is sent the event at a random moment from
-// 0.8 to 1.2 times what a run takes here (wine's own start-up is most of it, so that finds the
-// run starting); the others once its banner has shown, from then to the end of what the rest of
-// a run takes. An interrupted run must end with STATUS_CONTROL_C_EXIT, never 0, leave the old
-// record or a whole new one, and leave the console in the attribute it found under the cursor.
-// Only an event that arrives tests anything: this program's own handler counts those that reach
-// it, and Ctrl-Break, which wine never delivers, takes turns with Ctrl-C only where one sent
-// before the runs reached it. Writes the outcomes to REPORT (the console has its own
-// rendering); status 1 when any run broke a rule, or no Ctrl-C ended a run both before and after
-// the record was written. A run still there after 60 s is ended from here and reported, held
-// only to leaving a record whole: under wine one that a Ctrl-C reaches as it ends now and then
-// never goes away.
+// interrupt.exe DOVRIN.EXE OLD RUNS REPORT [WAIT]: before each run, OLD (a 64-byte record) is
+// copied to LASTTIME.TXT, the console is set to write in one of a few attributes, and the run is
+// started. Every other run is sent the event at a moment drawn evenly from its start to 1.2 times
+// what a run takes here, so that every step of the run is reached, its start too; the others
+// once its banner has shown, from then to the end of what the rest of a run takes, where the
+// record is written. An interrupted run must end, within WAIT milliseconds (60 000 when not
+// given), with STATUS_CONTROL_C_EXIT, never 0; it leaves the old record or a whole new one, and
+// the console writing in the attribute it found. Only an event that arrives tests anything: this
+// program's own handler counts those that reach it, and Ctrl-Break, which wine never delivers,
+// takes turns with Ctrl-C only where one sent before the runs reached it. Writes the outcomes to
+// REPORT (the console has its own rendering); status 1 when any run broke a rule or did not
+// end (it is then ended from here), or when no Ctrl-C ended a run both before and after the
+// record was written.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -94,8 +94,31 @@ COORD Cursor() {
     return info.dwCursorPosition;
 }
 
+// Starts that needed another try: under load wine now and then refuses a call for a moment.
+int Retries = 0;
+DWORD RetryError = 0;
+
+// Calls `call` until it succeeds, five times at the most; the last error where it never did.
+template <typename Call>
+DWORD Tried(Call call) {
+    for (int tries = 0;; ++tries) {
+        if (call()) {
+            return 0;
+        }
+        const DWORD error = GetLastError();
+        if (tries == 4) {
+            return error == 0 ? ERROR_GEN_FAILURE : error;
+        }
+        ++Retries;
+        RetryError = error;
+        Sleep(200);
+    }
+}
+
 struct Run {
     bool started = false;
+    const char* refused = ""; // the call that could not start it
+    DWORD error = 0;
     DWORD status = 0;
     double took = 0;   // milliseconds from the start to the end
     double banner = 0; // milliseconds from the banner to the end
@@ -106,9 +129,11 @@ struct Run {
 // One run over the old record, sent `event` `delay` milliseconds after its start or after its
 // banner showed (none when `delay` is negative).
 Run RunOnce(const std::string& command, const char* old, double delay, bool afterBanner,
-            DWORD event) {
+            DWORD event, DWORD wait) {
     Run run;
-    if (CopyFileA(old, "LASTTIME.TXT", FALSE) == 0) {
+    run.error = Tried([&] { return CopyFileA(old, "LASTTIME.TXT", FALSE) != 0; });
+    if (run.error != 0) {
+        run.refused = "CopyFile";
         return run;
     }
     STARTUPINFOA startup{};
@@ -118,8 +143,12 @@ Run RunOnce(const std::string& command, const char* old, double delay, bool afte
     line.push_back('\0');
     const COORD before = Cursor();
     double start = Now();
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &process) == 0) {
+    run.error = Tried([&] {
+        return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &startup, &process) != 0;
+    });
+    if (run.error != 0) {
+        run.refused = "CreateProcess";
         return run;
     }
     run.started = true;
@@ -145,11 +174,11 @@ Run RunOnce(const std::string& command, const char* old, double delay, bool afte
         }
         GenerateConsoleCtrlEvent(event, 0);
     }
-    run.ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+    run.ended = WaitForSingleObject(process.hProcess, wait) == WAIT_OBJECT_0;
     const double end = Now();
     if (!run.ended) {
-        // Under wine a run that a Ctrl-C reaches just as it ends now and then never goes away:
-        // it is ended here, so that the next run has the record to itself.
+        // A failure, but ended here, so that the next run has the record to itself and no
+        // process outlives the test.
         TerminateProcess(process.hProcess, 1);
         WaitForSingleObject(process.hProcess, 5000);
     }
@@ -169,7 +198,7 @@ double Median(std::vector<double> values) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
+    if (argc != 5 && argc != 6) {
         return 2;
     }
     std::FILE* report = std::fopen(argv[4], "w");
@@ -180,6 +209,7 @@ int main(int argc, char** argv) {
     const std::string command = std::string("\"") + argv[1] + "\"";
     const char* oldName = argv[2];
     const int runs = std::atoi(argv[3]);
+    const DWORD wait = argc == 6 ? static_cast<DWORD>(std::atoi(argv[5])) : 60000;
     const std::string old = ReadWhole(oldName);
     Console =
         CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -194,7 +224,7 @@ int main(int argc, char** argv) {
     std::vector<double> took;
     std::vector<double> rest;
     for (int i = 0; i < 7; ++i) {
-        const Run run = RunOnce(command, oldName, -1, false, 0);
+        const Run run = RunOnce(command, oldName, -1, false, 0, wait);
         if (!run.started || run.status != 0 || !run.bannerSeen) {
             std::fprintf(report, "an undisturbed run ended with 0x%08lX, its banner %s\n",
                          run.status, run.bannerSeen ? "seen" : "not seen");
@@ -224,33 +254,32 @@ int main(int argc, char** argv) {
         return (seed % 10000) / 10000.0;
     };
     const std::string prefix = old.substr(0, 36); // "Last successful transfer with hub : "
+    // What the shell writes in: the default, a light theme, and one whose high bits are set.
+    const WORD starts[] = {0x07, 0xF0, 0x9E};
+    const WORD cell = CellAttribute();
     int coloured = 0, broken = 0, stuck = 0;
     for (int i = 0; i < runs; ++i) {
         const bool fromBanner = i % 2 == 1;
-        const double delay =
-            fromBanner ? afterBanner * fraction() : typical * (0.8 + 0.4 * fraction());
+        const double delay = fromBanner ? afterBanner * fraction() : 1.2 * typical * fraction();
         const int kind = breakArrives && i % 4 >= 2 ? 1 : 0;
-        const WORD start = CellAttribute();
-        const Run run = RunOnce(command, oldName, delay, fromBanner, events[kind]);
+        const WORD start = starts[(i / 2) % 3];
+        SetConsoleTextAttribute(Console, start);
+        const Run run = RunOnce(command, oldName, delay, fromBanner, events[kind], wait);
         const std::string record = ReadWhole("LASTTIME.TXT");
         const bool isOld = record == old;
         const bool isNew = !isOld && record.size() == 64 && record.compare(0, 36, prefix) == 0 &&
                            record.compare(60, 4, "\r\n\r\n") == 0;
         const char* wrong = nullptr;
+        char refused[64];
         if (!run.started) {
-            wrong = "could not be started";
+            std::snprintf(refused, sizeof refused, "could not be started (%s: error %lu)",
+                          run.refused, run.error);
+            wrong = refused;
         } else if (!run.ended) {
-            // Its status says nothing: the process had not ended. What it must not do is leave
-            // the record broken.
-            if (!isOld && !isNew) {
-                wrong = "did not end, and left neither record";
-            } else if (++stuck <= 5) {
-                std::fprintf(report,
-                             "not ended: a run sent %s %.1f ms after %s was still there %.0f ms "
-                             "after it started, with %s record whole\n",
-                             names[kind], delay, fromBanner ? "its banner" : "its start", run.took,
-                             isOld ? "the old" : "the new");
-            }
+            // Its status says nothing: the process had not ended.
+            ++stuck;
+            wrong = isOld || isNew ? "did not end (its record whole)"
+                                   : "did not end, and left neither record";
         } else if (run.status == 0 && !isNew) {
             wrong = "ended with 0 without the new record";
         } else if (run.status != 0 && run.status != STATUS_CONTROL_C_EXIT) {
@@ -269,8 +298,6 @@ int main(int argc, char** argv) {
                              names[kind], delay, from, wrong, run.status,
                              static_cast<unsigned>(record.size()), run.took);
             }
-        } else if (!run.ended) {
-            // counted in `stuck`, by neither status
         } else if (run.status == 0) {
             ++tally.finished;
         } else {
@@ -285,14 +312,18 @@ int main(int argc, char** argv) {
                              names[kind], delay, from, Attribute(), start);
             }
         }
-        SetConsoleTextAttribute(Console, start);
     }
+    SetConsoleTextAttribute(Console, cell);
     Sleep(200); // the last event's handler runs on a thread of its own
     std::fprintf(report,
-                 "%d runs, half sent the event %.0f-%.0f ms after their start (a run takes %.0f "
-                 "ms), half 0-%.1f ms after their banner (the rest of a run); %d broke a rule, %d "
-                 "left a colour, %d had not ended after 60 s (their records whole)\n",
-                 runs, typical * 0.8, typical * 1.2, typical, afterBanner, broken, coloured, stuck);
+                 "%d runs, half sent the event 0-%.0f ms after their start (a run takes %.0f ms), "
+                 "half 0-%.1f ms after their banner (the rest of a run); %d broke a rule, %d "
+                 "left a colour, %d had not ended after %lu ms\n",
+                 runs, typical * 1.2, typical, afterBanner, broken, coloured, stuck, wait);
+    if (Retries > 0) {
+        std::fprintf(report, "%d starts needed another try (the last refused with error %lu)\n",
+                     Retries, RetryError);
+    }
     for (int kind = 0; kind < 2; ++kind) {
         const Tally& tally = tallies[kind];
         const int got = Received[kind] - receivedBefore[kind];

@@ -8,17 +8,12 @@
 # afterwards. Then a shell that writes in another attribute than the screen's, names in other
 # scripts under code pages 437, 850 and 65001, and command lines that no Linux argument vector
 # gives: `dovrin/?`, PowerShell's quoting, a lone surrogate.
-set -uo pipefail
+# themes.sh DOVRIN.EXE CONSOLE_CELLS.EXE
+. "$(dirname "$0")/wine_test.bash"
 # wine hands non-ASCII arguments over only from a UTF-8 locale.
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
-exe=$(realpath "$1")
 cells=$(realpath "$2")
-texts=$(realpath "$(dirname "$0")/../expected")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+wine_test_start 540
 
 windows() { local path=${1//\//\\}; echo "Z:$path"; }
 
@@ -54,7 +49,7 @@ check() {
     local command
     printf -v command '%q ' wine "$cells" "${options[@]}" "$theme" "$(windows "$report")" \
         "$(windows "$exe")" "$@"
-    TERM=xterm NO_COLOR='' timeout 60 script -qec "$command" /dev/null >pty </dev/null
+    TERM=xterm NO_COLOR='' bounded 60 script -qec "$command" /dev/null >pty </dev/null
     [ -s "$report" ] || { fail "$label: no report; the pty shows $(cat -v pty | head -c 400)"; return; }
     got=$(sed -n 's/^status //p' "$report")
     [ "$got" = "$status" ] || fail "$label: status $got, not $status"
@@ -149,8 +144,4 @@ check 07 success 0 'dovrin "My Hub" {U+DC00}'
 failed=none
 check 07 failure 1 '"dovrin.exe"x none'
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failed" >&2
-    exit 1
-fi
-echo "dovrin.exe on every console theme and code page: all cases passed"
+finish "dovrin.exe on every console theme and code page: all cases passed"

@@ -2,16 +2,21 @@
 // test stands in for.
 #include "console/console.h"
 #include "run/messages.h"
+#include "run/run.h"
 
 #include "expected.h"
 #include "fake_console.h"
+#include "fake_file.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -140,38 +145,115 @@ TEST_F(WindowsConsole, TheConsoleIsHandedWideCharacters) {
     EXPECT_EQ(Console().standardError, "");
 }
 
-// Ctrl-C after the banner: the handler puts the whole start attribute back before the process
-// ends; what the run does before it ends sets no colour again.
-TEST_F(WindowsConsole, CtrlCPutsTheStartAttributeBackBeforeTheProcessEnds) {
-    for (const std::uint16_t start : {0x07, 0xF0, 0x80F0}) {
-        Console().textAttribute = start;
-        Console().console.clear();
-        Console().wideWrites.clear();
-        ConsoleStart();
-        SetColor(13);
-        WriteLine("Creates");
-        FlushConsole();
-        ASSERT_NE(Console().interruptHandler, nullptr) << start;
-        Console().interruptHandler();
-        SetColor(10);
-        WriteLine("Successful!");
-        FlushConsole();
-        char expected[64];
-        std::snprintf(expected, sizeof expected, "{%04X}Creates\r\n{%04X}Successful!\r\n",
-                      (start & 0xFF70) | 13, start); // light magenta, bit 7 cleared
-        EXPECT_EQ(Console().console, expected) << start;
+// The whole run, against the console and file calls a test stands in for, with Ctrl-C coming
+// after each of the calls it makes in turn: the run ends at its next step with
+// STATUS_CONTROL_C_EXIT, never 0, the record it had opened finished and closed first, the start
+// attribute put back where the console takes attributes, and nothing else shown or opened.
+class WindowsInterrupt : public testing::Test {
+  protected:
+    void SetUp() override { _putenv("NO_COLOR="); }
+    void TearDown() override {
+        Console() = FakeConsole{};
+        File() = FakeFile{};
     }
-}
 
-// Without a console there is no colour to put back; the handler is there all the same, so that
-// Ctrl-C ends the run with the status Windows gives it.
-TEST_F(WindowsConsole, WithoutAConsoleCtrlCPutsNothingBack) {
-    Console().present = false;
-    ConsoleStart();
-    ASSERT_NE(Console().interruptHandler, nullptr);
-    Console().interruptHandler();
-    EXPECT_EQ(Console().console, "");
-    EXPECT_EQ(Console().standardError, "");
+    struct Ending {
+        std::uint32_t status;
+        std::vector<std::string> steps;
+    };
+
+    // One run, Ctrl-C coming once `after` calls were made (never where negative).
+    static Ending Run(const FakeConsole& console, FileStep failing, int after) {
+        Console() = console;
+        File() = FakeFile{};
+        File().failing = failing;
+        Console().interruptAfter = after;
+        Console().steps = after == 0 ? "^C\n" : "";
+        std::jmp_buf end;
+        Console().end = &end;
+        if (setjmp(end) == 0) {
+            RunSequence();
+        }
+        Console().end = nullptr;
+        Ending ending{Console().endStatus, {}};
+        std::string line;
+        for (const char c : Console().steps) {
+            if (c == '\n') {
+                ending.steps.push_back(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        return ending;
+    }
+};
+
+TEST_F(WindowsInterrupt, CtrlCAtAnyStepEndsTheRunAtTheNextWithTheRecordWhole) {
+    constexpr std::uint32_t Interrupted = 0xC000013A; // STATUS_CONTROL_C_EXIT
+    struct Case {
+        const char* name;
+        bool console;           // a console that takes attributes, or a log
+        std::uint16_t start;    // what the shell writes in
+        FileStep failing;       // the record's failure, or none
+        std::uint32_t finished; // the status of the run that Ctrl-C does not reach
+    };
+    const Case cases[] = {
+        {"success on a light theme", true, 0xF0, FileStep::None, 0},
+        {"success on a console with display bits", true, 0x80F0, FileStep::None, 0},
+        {"a failed write", true, 0x07, FileStep::Write, 1},
+        {"a failed open", true, 0x1E, FileStep::Open, 1},
+        {"success as a log", false, 0x07, FileStep::None, 0},
+    };
+    for (const Case& c : cases) {
+        FakeConsole console;
+        console.present = c.console;
+        console.textAttribute = c.start;
+        const Ending whole = Run(console, c.failing, -1);
+        ASSERT_EQ(whole.status, c.finished) << c.name;
+        ASSERT_FALSE(whole.steps.empty()) << c.name;
+        const std::vector<std::string> calls(whole.steps.begin(), whole.steps.end() - 1);
+        const auto find = [&](const std::string& prefix) {
+            for (std::size_t i = 0; i < calls.size(); ++i) {
+                if (calls[i].rfind(prefix, 0) == 0) {
+                    return static_cast<int>(i);
+                }
+            }
+            return -1;
+        };
+        const int open = find("open ");
+        const int close = find("close");
+        ASSERT_GE(open, 0) << c.name;
+        char startBack[32];
+        std::snprintf(startBack, sizeof startBack, "attribute {%04X}", c.start);
+        for (int after = 0; after <= static_cast<int>(calls.size()); ++after) {
+            const std::string label =
+                std::string(c.name) + ", Ctrl-C after " + std::to_string(after) + " calls";
+            Ending ending = Run(console, c.failing, after);
+            EXPECT_EQ(ending.status, Interrupted) << label;
+            // The console writes in the shell's attribute again.
+            const auto last = std::find_if(
+                ending.steps.rbegin(), ending.steps.rend(),
+                [](const std::string& step) { return step.rfind("attribute ", 0) == 0; });
+            if (c.console) {
+                EXPECT_TRUE(last != ending.steps.rend() && *last == startBack) << label;
+            }
+            // The same run up to Ctrl-C; then, but for what only reads the console and for the
+            // start attribute, only what finishes the record, and the end.
+            std::erase_if(ending.steps, [&, seen = false](const std::string& step) mutable {
+                seen = seen || step == "^C";
+                return seen &&
+                       (step == "console" || step == "read the attribute" || step == startBack);
+            });
+            std::vector<std::string> expected(calls.begin(), calls.begin() + after);
+            expected.push_back("^C");
+            if (open < after && after <= close) {
+                expected.insert(expected.end(), calls.begin() + after, calls.begin() + close + 1);
+            }
+            expected.push_back("end C000013A");
+            EXPECT_EQ(ending.steps, expected) << label;
+        }
+    }
 }
 
 TEST_F(WindowsConsole, NoColourWhenAskedForNone) {

@@ -88,7 +88,7 @@ bool InForeground() {
 bool WriteHeldBack() {
     termios mode{};
     const pid_t foreground = tcgetpgrp(STDERR_FILENO);
-    return BackgroundWriteStops && foreground >= 0 && foreground != getpgrp() &&
+    return BackgroundWriteStops != 0 && foreground >= 0 && foreground != getpgrp() &&
            tcgetattr(STDERR_FILENO, &mode) == 0 && (mode.c_lflag & TOSTOP) != 0;
 }
 
@@ -175,8 +175,8 @@ void StopInterrupted(int signal) {
         // From here the terminal shows what this handler sends, also once a write it broke into
         // is done with.
         const int slot = ResumeSlot;
-        ColourShown =
-            InForeground() && SendNow(Resume[slot], static_cast<std::size_t>(ResumeLength[slot]));
+        ColourShown = static_cast<std::sig_atomic_t>(
+            InForeground() && SendNow(Resume[slot], static_cast<std::size_t>(ResumeLength[slot])));
         SequenceUnderWay = 0;
     }
     errno = saved;
@@ -231,9 +231,9 @@ void CatchSignals() {
     // The kernel lets a write from the background through where SIGTTOU is ignored or blocked.
     struct sigaction outputStop {};
     sigset_t blocked;
-    BackgroundWriteStops =
+    BackgroundWriteStops = static_cast<std::sig_atomic_t>(
         sigaction(SIGTTOU, nullptr, &outputStop) == 0 && outputStop.sa_handler == StopInterrupted &&
-        sigprocmask(SIG_BLOCK, nullptr, &blocked) == 0 && sigismember(&blocked, SIGTTOU) == 0;
+        sigprocmask(SIG_BLOCK, nullptr, &blocked) == 0 && sigismember(&blocked, SIGTTOU) == 0);
 }
 
 } // namespace
@@ -257,7 +257,8 @@ void OutputBegins(const char* bytes, std::size_t size) {
 void OutputEnded() {
     // What the terminal shows once the write is out: what a stop would show again. Set before
     // the write is done with, so that a signal in between still finds a reset owed.
-    ColourShown = ColourShown != 0 || SequenceUnderWay != 0 ? ResumeLength[ResumeSlot] > 0 : 0;
+    const bool shown = (ColourShown != 0 || SequenceUnderWay != 0) && ResumeLength[ResumeSlot] > 0;
+    ColourShown = static_cast<std::sig_atomic_t>(shown);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     SequenceUnderWay = 0;
 }

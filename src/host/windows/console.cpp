@@ -6,13 +6,8 @@
 
 namespace {
 
-// Set by the main thread, run on the thread that Ctrl-C starts.
-std::atomic<void (*)()> InterruptHandler = nullptr;
-bool Installed = false;
-// Taken by the first thread to end the process; then its status, once it is ready to end it.
-std::atomic_flag Ending = ATOMIC_FLAG_INIT;
-std::atomic<DWORD> EndStatus = 0;
-std::atomic<bool> EndReady = false;
+// Set by the console control handler's thread, read by the main thread.
+std::atomic<bool> Interrupted = false;
 
 // Not ExitProcess, which runs the DLLs' and the C runtime's clean-up between the ending of the
 // other threads and its own, holding the loader's lock: a thread that Ctrl-C starts meanwhile
@@ -25,28 +20,19 @@ std::atomic<bool> EndReady = false;
     }
 }
 
-// The first thread to come here ends the process with `status`, once `beforeEnd` has run; a
-// later one waits until the first is ready, then ends it the same way: a thread that Ctrl-C
-// starts while the process ends can outlive the others, and must not keep it alive.
-[[noreturn]] void EndOnce(DWORD status, void (*beforeEnd)()) {
-    if (Ending.test_and_set()) {
-        while (!EndReady.load()) {
-            Sleep(1);
-        }
-        EndNow(EndStatus.load());
-    }
-    if (beforeEnd != nullptr) {
-        beforeEnd();
-    }
-    EndStatus = status;
-    EndReady = true;
-    EndNow(status);
-}
+// What the handler waits for the main thread to end the run.
+constexpr DWORD MainThreadWait = 1000;
 
+// Runs on a thread of its own. It touches nothing the main thread uses: a thread that ends the
+// process while another is inside a file call can leave it hanging for ever under wine. Only a
+// main thread that does not come to its next step within the wait (a call to a share that does
+// not answer) leaves the end to this thread, in whatever colour the console then has. Windows'
+// own handling would end the process at once, and wine's with status 0, which would pass for a
+// run that succeeded.
 BOOL WINAPI OnControl(DWORD /*event*/) {
-    // As the default handling does on Windows; wine's would end the process with status 0,
-    // which would pass for a run that succeeded.
-    EndOnce(STATUS_CONTROL_C_EXIT, InterruptHandler.load());
+    Interrupted = true;
+    Sleep(MainThreadWait);
+    EndNow(STATUS_CONTROL_C_EXIT);
 }
 
 // The handler goes in before the program's own start-up code runs. The loader calls this while
@@ -54,7 +40,8 @@ BOOL WINAPI OnControl(DWORD /*event*/) {
 // the process without the handler, even one that comes before the first line of the run.
 void NTAPI OnProcessStart(PVOID /*module*/, DWORD reason, PVOID /*reserved*/) {
     if (reason == DLL_PROCESS_ATTACH) {
-        Installed = SetConsoleCtrlHandler(OnControl, TRUE) != 0;
+        // Without it, Ctrl-C ends the run as Windows' default does.
+        static_cast<void>(SetConsoleCtrlHandler(OnControl, TRUE));
     }
 }
 
@@ -115,15 +102,10 @@ void WinWrite(WinHandle handle, const char* bytes, std::size_t size) {
     }
 }
 
+bool WinInterrupted() {
+    return Interrupted.load();
+}
+
 void WinEndProcess(std::uint32_t status) {
-    EndOnce(status, nullptr);
-}
-
-bool WinEnding() {
-    return Ending.test();
-}
-
-bool WinOnInterrupt(void (*handler)()) {
-    InterruptHandler = handler;
-    return Installed;
+    EndNow(status);
 }

@@ -23,15 +23,11 @@ void WinWriteConsole(WinHandle console, const char16_t* units, std::size_t count
 // WriteFile of bytes, to a file or a pipe.
 void WinWrite(WinHandle handle, const char* bytes, std::size_t size);
 
-// Ends the process with `status`, by the first thread to come here or to the console control
-// handler: a later one waits until that ends it.
+// Whether Ctrl-C, Ctrl-Break or the console's closing has come since the process started. The
+// console control handler, installed before the program's own code runs, only records it: the
+// main thread ends the run at its next step. One stuck in a call for a second is not waited
+// for: the handler then ends the process itself, with STATUS_CONTROL_C_EXIT (0xC000013A).
+bool WinInterrupted();
+
+// Ends the process at once with `status`.
 [[noreturn]] void WinEndProcess(std::uint32_t status);
-
-// Whether a thread is ending the process: Ctrl-C's, or the run's own end.
-bool WinEnding();
-
-// What runs, on a thread of its own, when Ctrl-C, Ctrl-Break or the console's closing is about
-// to end the process; then the process ends with STATUS_CONTROL_C_EXIT (0xC000013A), as Windows'
-// own handling ends it, also when that comes before this call. The console control handler is
-// installed as the process starts; false when it could not be.
-bool WinOnInterrupt(void (*handler)());

@@ -14,6 +14,9 @@ WinFile OpenByName(const char* name, DWORD disposition, DWORD flags) {
     if (!NameToUtf16(name, wide, MAX_PATH)) {
         return nullptr;
     }
+    // Never FILE_SHARE_DELETE: while the run holds the file, no name of it can be removed or
+    // renamed, so no one can swap the record's name for a link between the open and the write,
+    // and the file inspected is the one the name still names.
     const HANDLE file =
         CreateFileW(reinterpret_cast<const wchar_t*>(wide), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,

@@ -25,22 +25,19 @@ struct WinFileFacts {
     std::uint64_t size;
 };
 
-// GetFileInformationByHandle; false when the call failed.
 bool WinInspectFile(WinFile file, WinFileFacts* facts);
 
-// The tag of the open reparse point (GetFileInformationByHandleEx, FileAttributeTagInfo); false
-// when the call failed.
+// The tag of the open reparse point (GetFileInformationByHandleEx, FileAttributeTagInfo).
 bool WinReparseTag(WinFile file, std::uint32_t* tag);
 
-// WriteFile at the file pointer; false when the call failed. `written` is what the call says
-// it stored.
+// WriteFile at the file pointer. `written` is what the call says it stored, which may be less
+// than `size` when it succeeds.
 bool WinWriteFile(WinFile file, const char* bytes, std::size_t size, std::size_t* written);
 
-// SetEndOfFile at the file pointer.
+// The file ends at the file pointer: what lay past it is gone.
 bool WinSetEndOfFile(WinFile file);
 
-// FlushFileBuffers.
+// Commits the file's data to the disk; false on a device, which has no disk to commit to.
 bool WinFlushFile(WinFile file);
 
-// CloseHandle.
 bool WinCloseFile(WinFile file);

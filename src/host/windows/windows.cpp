@@ -1,6 +1,8 @@
 // The Windows host: the wide command line split as the C runtime splits it, one GetLocalTime
 // reading, the record file rewritten in place and flushed before it is closed, and the console's
-// own attributes and wide characters, its attribute put back also when Ctrl-C ends the run.
+// own attributes and wide characters, its attribute put back also when Ctrl-C ends the run. The
+// run calls the host at each of its steps: where Ctrl-C has come, the host ends the run there,
+// on the main thread, never in the middle of the record.
 #include "host/host.h"
 #include "host/windows/command_line.h"
 #include "host/windows/console.h"
@@ -17,9 +19,7 @@ namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16 units");
 
-// The arguments, and whether the line was longer than Windows holds, which it never is.
 WinArguments Arguments{};
-bool LineCut = false;
 // The program's own path, as long as Windows makes one.
 wchar_t ModulePath[CommandLineUnits + 1];
 
@@ -31,11 +31,6 @@ std::uint16_t StartCell = 0x07;
 
 // What the console is handed at a time, in UTF-16.
 constexpr std::size_t ConsoleUnits = 1024;
-
-// Ctrl-C runs its handler on a thread of its own: once it has put the start attribute back, no
-// attribute is set again before the process ends.
-SRWLOCK AttributeLock = SRWLOCK_INIT;
-bool Interrupted = false;
 
 WinFile AsWinFile(HostFile file) {
     return reinterpret_cast<WinFile>(file.handle);
@@ -52,13 +47,22 @@ bool SameFileName(std::u16string_view one, std::u16string_view other) {
                                 static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;
 }
 
+// The start attribute whole, bit 7 and high byte included, so that a light theme is the shell's
+// again.
 void PutStartBack() {
-    AcquireSRWLockExclusive(&AttributeLock);
-    Interrupted = true;
     if (ConsoleTakesAttributes) {
         WinSetAttribute(Console, StartCell);
     }
-    ReleaseSRWLockExclusive(&AttributeLock);
+}
+
+// Called before each step the run takes that Ctrl-C may cut short: the start of the console,
+// the opening of the record, each text and colour, the end. A record being written is finished
+// and closed first, whole, and the next step ends the run as interrupted.
+void EndIfInterrupted() {
+    if (WinInterrupted()) {
+        PutStartBack();
+        WinEndProcess(STATUS_CONTROL_C_EXIT);
+    }
 }
 
 } // namespace
@@ -66,9 +70,10 @@ void PutStartBack() {
 void HostStart(int /*argc*/, char** /*argv*/) {
     // The wide line, never the ANSI one, whose code page swaps what it lacks for a look-alike.
     const wchar_t* const wide = GetCommandLineW();
+    // Windows holds at most CommandLineUnits units in a command line, so none is ever cut here.
     const std::size_t length = wide == nullptr ? 0 : std::wcslen(wide);
-    LineCut = length > CommandLineUnits;
-    const std::u16string_view line = Units(wide, LineCut ? CommandLineUnits : length);
+    const std::u16string_view line =
+        Units(wide, length > CommandLineUnits ? CommandLineUnits : length);
     // Without the program's own name, no "/" ends the name it was started by.
     const DWORD module = GetModuleFileNameW(nullptr, ModulePath, CommandLineUnits + 1);
     const std::u16string_view path = Units(ModulePath, module <= CommandLineUnits ? module : 0);
@@ -76,7 +81,7 @@ void HostStart(int /*argc*/, char** /*argv*/) {
 }
 
 HostTail HostCommandTail() {
-    return {.pieces = {Arguments.pieces, Arguments.count}, .hostSplit = true, .mayBeCut = LineCut};
+    return {.pieces = {Arguments.pieces, Arguments.count}, .hostSplit = true};
 }
 
 bool HostReadClock(HostClockReading* reading) {
@@ -90,10 +95,6 @@ bool HostReadClock(HostClockReading* reading) {
 
 char HostPathSeparator() {
     return '\\'; // paths go to Windows as typed
-}
-
-bool ReparsePointIsALink(std::uint32_t tag) {
-    return IsReparseTagNameSurrogate(tag) != 0;
 }
 
 namespace {
@@ -127,6 +128,7 @@ bool OpenThroughReparsePoint(const char* path, WinFile* file, WinFileFacts* fact
 } // namespace
 
 bool HostCreateFile(const char* path, HostFile* file) {
+    EndIfInterrupted();
     WinFile opened = WinOpenFile(path);
     if (opened == nullptr) {
         return false;
@@ -171,18 +173,16 @@ bool HostCloseFile(HostFile file) {
 }
 
 bool HostWriteOutput(const char* bytes, std::size_t size) {
+    EndIfInterrupted();
     std::size_t written = 0;
     return WinWriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes, size, &written) && written == size;
 }
 
 HostConsole HostOpenConsole() {
     StartCell = 0x07;
-    Interrupted = false;
     Console = WinOpenConsole();
     ConsoleTakesAttributes = Console != nullptr && WinTextAttribute(Console, &StartCell);
-    // Ctrl-C ends the run with STATUS_CONTROL_C_EXIT, after the start attribute is back where
-    // there is one. Without the handler Ctrl-C still ends the run, only in the colour last set.
-    static_cast<void>(WinOnInterrupt(PutStartBack));
+    EndIfInterrupted(); // before the banner, once there is an attribute to put back
     if (!ConsoleTakesAttributes) {
         // No console: plain UTF-8 to standard error, a log (LF, no bell).
         Console = WinStandardError(); // StartCell is still 0x07: set only on success
@@ -195,6 +195,7 @@ HostConsole HostOpenConsole() {
 }
 
 void HostWriteConsole(const char* bytes, std::size_t size) {
+    EndIfInterrupted();
     if (!ConsoleTakesAttributes) {
         WinWrite(Console, bytes, size);
         return;
@@ -214,14 +215,11 @@ void HostSetConsoleAttribute(std::uint8_t attribute) {
     // The console has no blink, and its bit 7 is the background's intensity: every text takes
     // the model's low seven bits, so no text colour (10-15) is ever its background's (0-7), with
     // the start's high byte. The start attribute comes back whole as the process ends.
-    const auto cell = static_cast<std::uint16_t>((attribute & 0x7Fu) | (StartCell & 0xFF00u));
-    AcquireSRWLockExclusive(&AttributeLock);
-    // Once Ctrl-C's thread is ending the process, even before the console was opened, nothing
-    // sets a colour that would be left behind.
-    if (ConsoleTakesAttributes && !Interrupted && !WinEnding()) {
-        WinSetAttribute(Console, cell);
+    EndIfInterrupted();
+    if (ConsoleTakesAttributes) {
+        WinSetAttribute(Console,
+                        static_cast<std::uint16_t>((attribute & 0x7Fu) | (StartCell & 0xFF00u)));
     }
-    ReleaseSRWLockExclusive(&AttributeLock);
 }
 
 void HostSetInterruptReset(std::string_view /*reset*/) {} // the console's attribute is put back
@@ -229,8 +227,7 @@ void HostSetInterruptReset(std::string_view /*reset*/) {} // the console's attri
 void HostSetResumeColor(std::string_view /*sequence*/) {} // a console run is never stopped
 
 void HostEndProcess(int status) {
-    // The start attribute whole, bit 7 and high byte included, so that a light theme is the
-    // shell's again.
     PutStartBack();
-    WinEndProcess(static_cast<std::uint32_t>(status));
+    // A Ctrl-C that came after the last text still counts: the run was interrupted.
+    WinEndProcess(WinInterrupted() ? STATUS_CONTROL_C_EXIT : static_cast<std::uint32_t>(status));
 }
