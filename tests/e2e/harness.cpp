@@ -252,8 +252,9 @@ bool SignalAfterBanner(pid_t pid, const RunOptions& options, int master, const s
     return false;
 }
 
-// Everything from the terminal to its end. When that has not come within `seconds`, the run
-// (`pid` and the terminal's foreground process group) is killed, so a run that hangs still ends.
+// Everything from the terminal, or a pipe, to its end. When that has not come within `seconds`,
+// the run (`pid` and the terminal's foreground process group) is killed, so a run that hangs
+// still ends.
 void ReadToEnd(int master, std::string& into, pid_t pid, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     bool killed = false;
@@ -458,20 +459,18 @@ RunResult RunDovrin(const RunOptions& options) {
                           << " was not sent";
             kill(pid, SIGKILL);
         }
+        // A run that a signal did not end (it would hang on its stalled clock) is killed, and so
+        // is any run that hangs: the test then fails within about a minute.
+        const double bound = options.signalAfterBanner != 0 ? 10 : 30;
         if (master >= 0) {
-            // A run that a signal did not end (it would hang on its stalled clock) is killed.
-            if (options.signalAfterBanner != 0) {
-                ReadToEnd(master, result.raw, pid, 10);
-            } else {
-                ReadAll(master, result.raw);
-            }
+            ReadToEnd(master, result.raw, pid, bound);
             close(master);
         }
         if (errPipe[0] >= 0) {
-            ReadAll(errPipe[0], result.standardError);
+            ReadToEnd(errPipe[0], result.standardError, pid, bound);
         }
         if (outPipe[0] >= 0) {
-            ReadAll(outPipe[0], result.standardOutput);
+            ReadToEnd(outPipe[0], result.standardOutput, pid, bound);
         }
         std::string setup;
         ReadAll(report[0], setup);

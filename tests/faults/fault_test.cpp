@@ -853,6 +853,40 @@ TEST(Faults, FourDescriptorsAreEnoughForTheRecordOnATerminalAndToALog) {
     }
 }
 
+// A standard descriptor that the caller closed stays closed for the C library: the run's own
+// descriptors for the terminal must not stand in for it. TZ=:/dev/stdin (or stdout) names the
+// closed one, so the zone cannot be read and the record is stamped in UTC at once; had the
+// terminal taken its number, the run would wait for what the user types and read it as a zone.
+TEST(Faults, AClosedStandardDescriptorIsNotTheTerminalForTheZone) {
+    struct Case {
+        const char* closes; // the shell's redirection that closes it
+        const char* zone;
+    };
+    const Case cases[] = {
+        {"0<&-", "TZ=:/dev/stdin"},
+        {"1>&-", "TZ=:/dev/stdout"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.closes);
+        TempDir dir;
+        const std::time_t before = std::time(nullptr);
+        const RunResult run =
+            RunDovrin({.args = {"-c", std::string("exec \"$0\" ") + c.closes, DOVRIN_BINARY},
+                       .directory = dir.path,
+                       .env = {c.zone},
+                       .program = "/bin/sh"});
+        const std::time_t after = std::time(nullptr);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.Row(MessageRow), SuccessLine());
+        const std::string record = ReadFile(dir.path + "/LASTTIME.TXT");
+        bool inUtc = false;
+        for (std::time_t at = before - 1; at <= after + 1; ++at) {
+            inUtc = inUtc || record == RecordOf(UtcStamp(at));
+        }
+        EXPECT_TRUE(inUtc) << record;
+    }
+}
+
 // Under a memory limit just above what the program needs to start, the C library cannot load
 // the zone and drops it: the README and the manual say so, with the figures measured here. Swept
 // from where the program cannot start to where it keeps the zone, every run is one of: not

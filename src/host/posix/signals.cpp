@@ -195,14 +195,21 @@ void CatchIfDefault(int signal) {
 // Standard error's terminal, opened again non-blocking, or -1. By its name in /proc; where that
 // is another user's terminal (after su), which only its owner may open, as the controlling
 // terminal, which anyone may, where standard error is that terminal (tcgetpgrp answers only
-// for the controlling terminal).
+// for the controlling terminal). Never a standard descriptor's number: where the caller closed
+// standard input or output, the terminal would stand in for it, and TZ=:/dev/stdin would have
+// the C library read what the user types as the time zone.
 int OpenTerminalAgain() {
     constexpr int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-    const int byName = open("/proc/self/fd/2", flags);
-    if (byName >= 0 || tcgetpgrp(STDERR_FILENO) < 0) {
-        return byName;
+    int fd = open("/proc/self/fd/2", flags);
+    if (fd < 0 && tcgetpgrp(STDERR_FILENO) >= 0) {
+        fd = open("/dev/tty", flags);
     }
-    return open("/dev/tty", flags);
+    if (fd >= 0 && fd <= STDERR_FILENO) {
+        const int above = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        close(fd);
+        fd = above;
+    }
+    return fd;
 }
 
 void CatchSignals() {
