@@ -87,9 +87,10 @@ struct LeaseHolder {
         pollfd ready{report, POLLIN, 0};
         return poll(&ready, 1, seconds * 1000) == 1;
     }
-    // Whether the holder was told to let go, and did what it does then.
+    // Whether the holder was told to let go, and did what it does then. Its word comes after it
+    // let go, so the run may have ended before it is written: waited for, a little.
     bool Told() const {
         char told = 0;
-        return Readable(0) && read(report, &told, 1) == 1 && told == 't';
+        return Readable(10) && read(report, &told, 1) == 1 && told == 't';
     }
 };
