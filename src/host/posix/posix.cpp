@@ -7,8 +7,11 @@
 #include "host/posix/signals.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <limits>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -50,17 +53,11 @@ int OpenLeased(const char* name) {
     int fd = -1;
     struct stat info {};
     if (fstat(path, &info) == 0 && S_ISREG(info.st_mode)) {
-        static_assert(sizeof(int) <= 4, "a descriptor has at most 10 digits");
-        char self[] = "/proc/self/fd/0123456789";
-        char* digit = self + sizeof "/proc/self/fd/" - 1;
-        int power = 1;
-        while (power <= path / 10) {
-            power *= 10;
-        }
-        for (; power > 0; power /= 10) {
-            *digit++ = static_cast<char>('0' + path / power % 10);
-        }
-        *digit = '\0';
+        constexpr std::string_view Folder = "/proc/self/fd/";
+        char self[Folder.size() + std::numeric_limits<int>::digits10 + 2] = {};
+        Folder.copy(self, Folder.size());
+        // Room for every int, and the NUL the initialiser left after it.
+        std::to_chars(self + Folder.size(), self + sizeof self - 1, path);
         do {
             fd = open(self, O_WRONLY | O_CLOEXEC);
         } while (fd < 0 && errno == EINTR);
