@@ -71,7 +71,14 @@ TEST(Kill, ARunKilledAtAnyMomentLeavesOneWholeRecord) {
     int killedAfterWriting = 0;
     int finished = 0;
     std::vector<std::string> broken;
-    for (int run = 0; run < Runs; ++run) {
+    // The moment after the write is short beside a whole run: where no kill has landed in it (or
+    // in either other) after Runs runs, as on a loaded machine, more runs, up to three times as
+    // many.
+    const auto metEachMoment = [&] {
+        return keptOld > 0 && killedAfterWriting > 0 && finished > 0;
+    };
+    int runs = 0;
+    for (; runs < Runs || (runs < 3 * Runs && !metEachMoment()); ++runs) {
         WriteFile(file, Old);
         const int pid = StartDovrin(options, null);
         usleep(static_cast<useconds_t>(delay(random)));
@@ -94,7 +101,7 @@ TEST(Kill, ARunKilledAtAnyMomentLeavesOneWholeRecord) {
                                 << " runs left no whole record, the first: " << broken.front();
     std::printf("%d runs killed after 0-%ld us (a run takes %ld-%ld us here, median %ld; seed %u): "
                 "%d left the old record, %d the new one, %d had finished; %zu left anything else\n",
-                Runs, maxDelay, durations.front(), durations.back(), median, seed, keptOld,
+                runs, maxDelay, durations.front(), durations.back(), median, seed, keptOld,
                 killedAfterWriting, finished, broken.size());
     // Kills that all landed before the run began, or after it ended, would prove nothing.
     EXPECT_GT(keptOld, 0) << "no kill landed before the record was replaced";
